@@ -1,0 +1,41 @@
+# Front door: every target installs what is missing, then builds with CMake.
+# make run | make test [SANITIZE=address|thread] | make bench | make install PREFIX=...
+
+SANITIZE ?=
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+
+ifeq ($(SANITIZE),)
+BUILD := build
+else
+BUILD := build-$(SANITIZE)
+endif
+
+.PHONY: all deps configure build run test bench install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADIOLET_SANITIZE=$(SANITIZE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/radiolet
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@bash bench/run-all.sh $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf build build-address build-thread

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Radiolet need, only those missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake make g++ pkg-config libboost-dev libgtest-dev libgmock-dev
+  libglib2.0-dev libgtk-3-dev binutils-mingw-w64-x86-64 python3
+  # tests: buses, the BlueZ mock, a display, the accessibility bus, input
+  dbus dbus-x11 python3-dbusmock python3-gi xvfb x11-apps xdotool
+  at-spi2-core gir1.2-atspi-2.0 python3-pyatspi imagemagick
+  fonts-dejavu-core fontconfig
+  # install checks
+  desktop-file-utils appstream
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+else
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
