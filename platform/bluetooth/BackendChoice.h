@@ -1,0 +1,16 @@
+#pragma once
+// Which backend the stack runs on.
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "Backend.h"
+
+namespace plat::bluetooth {
+
+// The backend that `named` names (RADIOLET_RADIO; null or empty: not named), else the first row in
+// order that can run here; null when none can. Says on err, in one line, why it did not take the first
+// row or why it has none.
+std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<BackendEntry>& rows, std::ostream& err);
+
+}  // namespace plat::bluetooth

@@ -1,0 +1,51 @@
+#pragma once
+// The Bluetooth stack of the process: one backend for the radio's mode, and the stack events that its
+// power edges become, written into every registered queue.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+#include "Backend.h"
+#include "NotificationList.h"
+#include "platform/types.h"
+
+namespace plat::bluetooth {
+
+class Stack {
+ public:
+  // Starts the backend; a null backend is a stack without a radio (every mode call fails).
+  explicit Stack(std::unique_ptr<Backend> backend);
+  ~Stack();
+  Stack(const Stack&) = delete;
+  Stack& operator=(const Stack&) = delete;
+
+  // ERROR_SUCCESS with the mode, ERROR_SERVICE_NOT_ACTIVE without a backend, or the backend's error.
+  int getMode(DWORD& mode);
+  // ERROR_SUCCESS once the radio is in the mode, ERROR_INVALID_PARAMETER for a mode above 2,
+  // ERROR_SERVICE_NOT_ACTIVE without a backend, or the backend's error.
+  int setMode(DWORD mode);
+
+  // A notification handle, or null with the last error set (ERROR_INVALID_PARAMETER for a class other
+  // than the stack's, the kernel's error for a handle that is not a queue's read end).
+  HANDLE requestNotifications(DWORD eventClass, HANDLE queue);
+  bool stopNotifications(HANDLE notification);
+
+  // Stops the backend and its threads; later mode calls fail with ERROR_SERVICE_NOT_ACTIVE.
+  void shutdown();
+
+  NotificationList& notifications() { return m_notifications; }
+
+ private:
+  void onPower(bool on);
+
+  NotificationList m_notifications;
+  // Orders edges, so every queue sees the events in the same order as the radio changed.
+  std::mutex m_edgeMutex;
+  std::optional<bool> m_on;
+  // Mode calls share the backend; shutdown takes it away only once none is inside it.
+  std::shared_mutex m_backendMutex;
+  std::unique_ptr<Backend> m_backend;
+};
+
+}  // namespace plat::bluetooth

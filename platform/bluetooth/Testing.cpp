@@ -1,0 +1,27 @@
+#include "Testing.h"
+
+#include <iostream>
+
+#include "Hooks.h"
+#include "ProcessStack.h"
+#include "sim/SimBackend.h"
+
+namespace plat::bluetooth::testing {
+
+void useBackend(std::unique_ptr<Backend> backend) { replaceProcessStack(std::move(backend)); }
+
+std::unique_ptr<Backend> simBackendIn(const char* dir) { return sim::SimBackend::create(dir, std::cerr); }
+
+std::size_t writeToRegisteredQueues(const void* data, DWORD size) {
+  return processStack().notifications().write(data, size);
+}
+
+std::size_t registeredQueueCount() { return processStack().notifications().size(); }
+
+void failNotificationRequests(DWORD error) { hooks().requestFailure.store(error); }
+
+void observeStops(std::function<void(HANDLE notification, HANDLE queue)> observer) {
+  hooks().setStopObserver(std::move(observer));
+}
+
+}  // namespace plat::bluetooth::testing

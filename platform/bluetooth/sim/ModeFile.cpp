@@ -1,0 +1,90 @@
+#include "ModeFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace plat::bluetooth::sim {
+
+namespace {
+
+int errorOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return static_cast<int>(ERROR_ACCESS_DENIED);
+    case ENOSPC:
+    case EDQUOT:
+    case ENOMEM:
+      return static_cast<int>(ERROR_NOT_ENOUGH_MEMORY);
+    case ENOENT:
+      return static_cast<int>(ERROR_NOT_READY);
+    default:
+      return static_cast<int>(ERROR_GEN_FAILURE);
+  }
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD ModeFile::read() const {
+  const int fd = ::openat(m_dirFd, kName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return kFreshMode;
+  }
+  // One byte more than the longest valid content tells a valid file from a longer one.
+  char buffer[3] = {};
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, sizeof(buffer));
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  const bool digit = n >= 1 && buffer[0] >= '0' && buffer[0] <= '2';
+  const bool valid = digit && (n == 1 || (n == 2 && buffer[1] == '\n'));
+  return valid ? static_cast<DWORD>(buffer[0] - '0') : kFreshMode;
+}
+
+int ModeFile::write(DWORD mode) {
+  if (mode > 2) {
+    return static_cast<int>(ERROR_INVALID_PARAMETER);
+  }
+  // A name of its own per writer: processes and threads writing at once never share a temporary file.
+  const std::string temp = ".mode-" + std::to_string(::getpid()) + "-" + std::to_string(m_serial.fetch_add(1));
+  const int fd = ::openat(m_dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return errorOf(errno);
+  }
+  const char content[2] = {static_cast<char>('0' + mode), '\n'};
+  const bool written = writeAll(fd, content, sizeof(content));
+  const int writeError = errno;
+  if (::close(fd) != 0 || !written) {
+    const int error = written ? errno : writeError;
+    ::unlinkat(m_dirFd, temp.c_str(), 0);
+    return errorOf(error);
+  }
+  if (::renameat(m_dirFd, temp.c_str(), m_dirFd, kName) != 0) {
+    const int error = errno;
+    ::unlinkat(m_dirFd, temp.c_str(), 0);
+    return errorOf(error);
+  }
+  return static_cast<int>(ERROR_SUCCESS);
+}
+
+}  // namespace plat::bluetooth::sim

@@ -1,0 +1,66 @@
+#include "SimBackend.h"
+
+#include <iostream>
+
+namespace plat::bluetooth::sim {
+
+std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::ostream& err) {
+  std::unique_ptr<SimBackend> backend(new SimBackend);
+  std::string reason;
+  if (!backend->m_directory.open(dir, reason)) {
+    err << "radiolet: simulated radio: " << reason << std::endl;
+    return nullptr;
+  }
+  // Watching starts before the first read (in start), so no change falls between the two.
+  backend->m_watcher = std::make_unique<DirectoryWatcher>(dir, ModeFile::kName);
+  if (!backend->m_watcher->ok()) {
+    err << "radiolet: simulated radio: " << backend->m_watcher->error() << std::endl;
+    return nullptr;
+  }
+  backend->m_file = std::make_unique<ModeFile>(backend->m_directory.fd());
+  return backend;
+}
+
+void SimBackend::start(PowerListener listener) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listener = std::move(listener);
+  }
+  report();
+  m_watcher->start([this] { report(); });
+}
+
+int SimBackend::getMode(DWORD& mode) {
+  // Always the file, not a copy: another process may have switched the radio a moment ago.
+  mode = m_file->read();
+  return static_cast<int>(ERROR_SUCCESS);
+}
+
+int SimBackend::setMode(DWORD mode) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const int result = m_file->write(mode);
+  // This process's own switch is its event at once, before the call returns; the watcher's later report
+  // of the same change is no edge. The file is read again rather than trusted to hold `mode`: another
+  // process may have written after us.
+  if (result == static_cast<int>(ERROR_SUCCESS) && m_listener) {
+    m_listener(m_file->read() != 0);
+  }
+  return result;
+}
+
+void SimBackend::report() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_listener) {
+    m_listener(m_file->read() != 0);
+  }
+}
+
+}  // namespace plat::bluetooth::sim
+
+namespace plat::bluetooth {
+
+std::unique_ptr<Backend> createSimBackend() {
+  return sim::SimBackend::create(sim::SimDirectory::defaultPath(), std::cerr);
+}
+
+}  // namespace plat::bluetooth

@@ -1,0 +1,91 @@
+#include "SimDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace plat::bluetooth::sim {
+
+namespace {
+
+std::string octal(mode_t mode) {
+  std::ostringstream out;
+  out << '0' << std::oct << (mode & 07777);
+  return out.str();
+}
+
+// Empty when the directory described by st may hold the radio, else why not.
+std::string refusal(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) {
+    return "it is a symbolic link";
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    return "it is not a directory";
+  }
+  if (st.st_uid != geteuid()) {
+    return "it belongs to uid " + std::to_string(st.st_uid) + ", not to you (uid " + std::to_string(geteuid()) + ")";
+  }
+  if ((st.st_mode & 077) != 0) {
+    return "it is open to the group or others (mode " + octal(st.st_mode) + ", must be 0700)";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SimDirectory::defaultPath() {
+  if (const char* dir = std::getenv("RADIOLET_SIM_DIR"); dir != nullptr && *dir != '\0') {
+    return dir;
+  }
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    return std::string(runtime) + "/radiolet";
+  }
+  return "/tmp/radiolet-" + std::to_string(geteuid());
+}
+
+SimDirectory::~SimDirectory() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+  }
+}
+
+bool SimDirectory::open(const std::string& path, std::string& reason) {
+  m_path = path;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    reason = "cannot make " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat before {};
+  if (::lstat(path.c_str(), &before) != 0) {
+    reason = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (std::string why = refusal(before); !why.empty()) {
+    reason = "refusing " + path + ": " + why;
+    return false;
+  }
+  // O_NOFOLLOW and the same inode as checked: the directory cannot be swapped for a link in between.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat opened {};
+  if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
+    reason = "refusing " + path + ": it changed while being opened";
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return false;
+  }
+  if (std::string why = refusal(opened); !why.empty()) {
+    ::close(fd);
+    reason = "refusing " + path + ": " + why;
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
+}  // namespace plat::bluetooth::sim

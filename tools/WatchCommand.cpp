@@ -1,0 +1,62 @@
+#include "WatchCommand.h"
+
+#include <cstdio>
+
+#include "CSignalEvent.h"
+#include "ErrorText.h"
+#include "platform/bluetooth.h"
+#include "platform/msgqueue.h"
+
+int RunWatch() {
+  // First, before the stack starts threads of its own: they inherit the blocked signals.
+  CSignalEvent interrupted;
+  if (interrupted.Event() == nullptr) {
+    std::fprintf(stderr, "radiolet-radio: cannot create an event: %s\n", ErrorText(GetLastError()).c_str());
+    return 1;
+  }
+
+  MSGQUEUEOPTIONS options{};
+  options.dwSize = sizeof(options);
+  options.dwFlags = MSGQUEUE_NOPRECOMMIT;
+  options.dwMaxMessages = 0;
+  options.cbMaxMessage = sizeof(BTEVENT);
+  options.bReadAccess = TRUE;
+  HANDLE queue = CreateMsgQueue(nullptr, &options);
+  if (queue == nullptr) {
+    std::fprintf(stderr, "radiolet-radio: cannot create a message queue: %s\n", ErrorText(GetLastError()).c_str());
+    return 1;
+  }
+  HANDLE notification = RequestBluetoothNotifications(BTE_CLASS_STACK, queue);
+  if (notification == nullptr) {
+    std::fprintf(stderr, "radiolet-radio: cannot watch the radio: %s\n", ErrorText(GetLastError()).c_str());
+    CloseMsgQueue(queue);
+    return 1;
+  }
+  std::fprintf(stderr, "radiolet-radio: watching the radio; Ctrl-C ends\n");
+
+  int exitCode = 0;
+  const HANDLE waitList[2] = {queue, interrupted.Event()};
+  // The queue comes first, so events that arrived before the signal are still printed.
+  while (WaitForMultipleObjects(2, waitList, FALSE, INFINITE) == WAIT_OBJECT_0) {
+    BTEVENT event{};
+    DWORD bytesRead = 0;
+    DWORD flags = 0;
+    if (!ReadMsgQueue(queue, &event, sizeof(event), &bytesRead, 0, &flags) || bytesRead == 0) {
+      continue;
+    }
+    const char* line = event.dwEventId == BTE_STACK_UP ? "up" : event.dwEventId == BTE_STACK_DOWN ? "down" : nullptr;
+    if (line != nullptr && (std::puts(line) < 0 || std::fflush(stdout) != 0)) {
+      std::fprintf(stderr, "radiolet-radio: cannot write to standard output\n");
+      exitCode = 1;
+      break;
+    }
+  }
+  if (exitCode == 0 && WaitForSingleObject(interrupted.Event(), 0) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "radiolet-radio: waiting for stack events failed: %s\n", ErrorText(GetLastError()).c_str());
+    exitCode = 1;
+  }
+  // Notifications stop before the queue closes, so the stack never writes into a closed queue.
+  StopBluetoothNotifications(notification);
+  CloseMsgQueue(queue);
+  return exitCode;
+}

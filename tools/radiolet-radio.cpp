@@ -1,0 +1,58 @@
+// radiolet-radio: read, switch and watch the Bluetooth radio from a shell.
+#include <cstdio>
+#include <cstring>
+
+#include "RadioCommands.h"
+#include "WatchCommand.h"
+#include "platform/bluetooth.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: radiolet-radio COMMAND\n"
+    "\n"
+    "commands:\n"
+    "  status       print the radio's state: off, on (connectable) or on (discoverable)\n"
+    "  on           switch the radio on, discoverable (as Radiolet's Enable does)\n"
+    "  connectable  switch the radio on, connectable but not discoverable\n"
+    "  off          switch the radio off\n"
+    "  watch        print up or down for each time the radio comes up or goes down, until Ctrl-C\n"
+    "  --help       print this list\n"
+    "\n"
+    "RADIOLET_RADIO=bluez|sim chooses the radio (default: BlueZ when it answers, else the simulated one);\n"
+    "RADIOLET_SIM_DIR is where the simulated radio lives.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const char* command = argv[1];
+  if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 || std::strcmp(command, "help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 2) {
+    std::fprintf(stderr, "radiolet-radio: %s takes no arguments (try --help)\n", command);
+    return 2;
+  }
+  if (std::strcmp(command, "status") == 0) {
+    return RunStatus();
+  }
+  if (std::strcmp(command, "on") == 0) {
+    return RunSetMode(BTH_DISCOVERABLE);
+  }
+  if (std::strcmp(command, "connectable") == 0) {
+    return RunSetMode(BTH_CONNECTABLE);
+  }
+  if (std::strcmp(command, "off") == 0) {
+    return RunSetMode(BTH_POWER_OFF);
+  }
+  if (std::strcmp(command, "watch") == 0) {
+    return RunWatch();
+  }
+  std::fprintf(stderr, "radiolet-radio: unknown command '%s' (try --help)\n", command);
+  return 2;
+}
