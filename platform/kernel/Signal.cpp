@@ -1,0 +1,40 @@
+#include "Signal.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+namespace plat::kernel {
+
+Signal::Signal(bool raised) : m_fd(eventfd(raised ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (m_fd < 0) {
+    throw std::system_error(errno, std::generic_category(), "eventfd");
+  }
+}
+
+Signal::~Signal() { close(m_fd); }
+
+void Signal::raise() {
+  // The counter only grows by one per raise, far from its limit; take() and clear() read it back to zero
+  // in one go, so raising a raised signal changes nothing a waiter can see.
+  const std::uint64_t one = 1;
+  while (write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void Signal::clear() { take(); }
+
+bool Signal::take() {
+  // A non-blocking read of a non-semaphore eventfd returns the whole counter and zeroes it atomically,
+  // so among racing callers exactly one sees a value.
+  std::uint64_t value = 0;
+  ssize_t n;
+  while ((n = read(m_fd, &value, sizeof value)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(sizeof value) && value > 0;
+}
+
+}  // namespace plat::kernel

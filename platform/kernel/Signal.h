@@ -1,0 +1,25 @@
+#pragma once
+// An eventfd that is readable exactly while the signal is raised: what every wait polls.
+
+namespace plat::kernel {
+
+class Signal {
+ public:
+  // Throws std::system_error when the process has no eventfd left to give.
+  explicit Signal(bool raised);
+  ~Signal();
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+
+  void raise();
+  void clear();
+  // Lowers a raised signal; true for exactly one of several concurrent callers, false when not raised.
+  bool take();
+  // The descriptor to poll for POLLIN; owned by this object.
+  int fd() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+}  // namespace plat::kernel
