@@ -70,10 +70,11 @@ LPVOID LockResource(HGLOBAL loaded);
 
 // A new icon from the icon group `name` (type IMAGE_ICON only), or null with the last error
 // set: ERROR_RESOURCE_* when the group is missing, ERROR_INVALID_DATA when it cannot be
-// decoded, ERROR_INVALID_PARAMETER for another type or a negative size. The image is the
-// group's best fit for cx by cy, not scaled: an exact size if there is one, else the smallest
-// image at least that large, else the largest. A size of 0 takes the other size's value;
-// both 0 take the group's first image. Each call gives a handle of its own.
+// decoded, ERROR_INVALID_PARAMETER for another type, flags other than LR_DEFAULTCOLOR or a
+// negative size. The image is the group's best fit for cx by cy, not scaled: an exact size if
+// there is one, else the smallest image at least that large, else the largest. A size of 0
+// takes the other size's value; both 0 take the group's first image. Each call gives a handle
+// of its own.
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 // Frees an icon LoadImageW made; FALSE with ERROR_INVALID_HANDLE for any other value.
 BOOL DestroyIcon(HICON icon);

@@ -1,0 +1,40 @@
+#pragma once
+// A cursor over a bounded range of little-endian bytes. Every read checks the bounds first and
+// fails instead of reading past the end; after a failure the cursor stays where it was.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::window {
+
+class ByteReader {
+ public:
+  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  // Bytes read so far, counted from the start of the range.
+  std::size_t offset() const { return offset_; }
+  // Bytes left after the cursor.
+  std::size_t remaining() const { return size_ - offset_; }
+
+  bool u8(std::uint8_t& value);
+  bool u16(std::uint16_t& value);
+  bool u32(std::uint32_t& value);
+  bool i16(short& value);
+  bool skip(std::size_t count);
+  // Moves to the next multiple of `alignment` from the start of the range.
+  bool align(std::size_t alignment);
+  // Copies count bytes.
+  bool bytes(std::size_t count, std::vector<std::uint8_t>& out);
+  // A zero-terminated UTF-16 string; the terminator is read but not stored.
+  bool string(std::u16string& out);
+  // Reads the 16-bit word at the cursor without moving.
+  bool peek16(std::uint16_t& value) const;
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace plat::window

@@ -1,0 +1,73 @@
+#include "ResourceExtent.h"
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "ResourceSection.h"
+
+namespace plat::window {
+namespace {
+
+struct Range {
+  const std::uint8_t* begin;
+  std::size_t size;
+};
+
+// Ranges registered by KnownExtent, from any thread.
+struct KnownRanges {
+  std::mutex lock;
+  std::vector<Range> ranges;
+};
+
+KnownRanges& known() {
+  static KnownRanges ranges;
+  return ranges;
+}
+
+bool contains(const std::uint8_t* begin, std::size_t size, const void* p) {
+  const std::less<const void*> before;
+  return p == begin || (!before(p, begin) && before(p, begin + size));
+}
+
+}  // namespace
+
+bool resourceExtent(const void* p, const std::uint8_t** begin, std::size_t* size) {
+  if (p == nullptr) return false;
+  if (const ResourceEntry* entry = ResourceSection::executable().entryContaining(p)) {
+    *begin = entry->data;
+    *size = entry->size;
+    return true;
+  }
+  KnownRanges& k = known();
+  std::lock_guard<std::mutex> hold(k.lock);
+  // The latest registration wins where ranges overlap.
+  for (auto it = k.ranges.rbegin(); it != k.ranges.rend(); ++it) {
+    if (contains(it->begin, it->size, p)) {
+      *begin = it->begin;
+      *size = it->size;
+      return true;
+    }
+  }
+  return false;
+}
+
+KnownExtent::KnownExtent(const void* begin, std::size_t size)
+    : begin_(static_cast<const std::uint8_t*>(begin)), size_(size) {
+  KnownRanges& k = known();
+  std::lock_guard<std::mutex> hold(k.lock);
+  k.ranges.push_back(Range{begin_, size_});
+}
+
+KnownExtent::~KnownExtent() {
+  KnownRanges& k = known();
+  std::lock_guard<std::mutex> hold(k.lock);
+  for (auto it = k.ranges.rbegin(); it != k.ranges.rend(); ++it) {
+    if (it->begin == begin_ && it->size == size_) {
+      k.ranges.erase(std::next(it).base());
+      break;
+    }
+  }
+}
+
+}  // namespace plat::window
