@@ -1,6 +1,7 @@
 // Point-to-point message queues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -68,7 +69,7 @@ TEST(MsgQueue, MessagesComeOutWholeAndInOrderAcrossThreads) {
     ASSERT_TRUE(ReadMsgQueue(q.reader, buffer.data(), 72, &read, kDeadline, &flags)) << i << " " << GetLastError();
     const std::vector<BYTE> expected = message(i, static_cast<std::size_t>(i % 73));
     ASSERT_EQ(read, expected.size()) << i;
-    ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), read), 0) << i;
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin())) << i;
     EXPECT_EQ(flags, 0u);
   }
   EXPECT_TRUE(writer.finished());
