@@ -1,0 +1,26 @@
+#include "DialogKeys.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include "Codes.h"
+
+namespace plat::window {
+
+int dialogKeyFor(guint keyval, GdkModifierType state) {
+  const guint chords = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK;
+  if (state & chords) return 0;
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return kKeyReturn;
+    case GDK_KEY_Escape: return kKeyEscape;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return kKeySpace;
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab: return kKeyTab;
+    default: return 0;
+  }
+}
+
+}  // namespace plat::window

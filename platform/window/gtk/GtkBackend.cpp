@@ -1,0 +1,46 @@
+#include "GtkBackend.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GtkDisplayBackend.h"
+
+namespace plat::window {
+namespace {
+
+std::string& failure() {
+  static std::string text;
+  return text;
+}
+
+// Names the display that could not be opened, or says that none was named.
+std::string whyNoDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool hasX11 = x11 && *x11;
+  bool hasWayland = wayland && *wayland;
+  if (!hasX11 && !hasWayland) return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string names;
+  if (hasWayland) names += std::string("Wayland display \"") + wayland + "\"";
+  if (hasWayland && hasX11) names += " or ";
+  if (hasX11) names += std::string("X display \"") + x11 + "\"";
+  return "cannot open " + names;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> createGtkBackend() {
+  // GTK is initialised once per process; a later backend reuses the open display.
+  if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr)) {
+    failure() = whyNoDisplay();
+    return nullptr;
+  }
+  failure().clear();
+  return std::make_unique<GtkDisplayBackend>();
+}
+
+const char* gtkBackendFailure() { return failure().c_str(); }
+
+}  // namespace plat::window
