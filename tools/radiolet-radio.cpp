@@ -26,7 +26,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
+    std::fputs("radiolet-radio: no command given (try --help)\n", stderr);
     return 2;
   }
   const char* command = argv[1];

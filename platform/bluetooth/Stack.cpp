@@ -42,6 +42,14 @@ HANDLE Stack::requestNotifications(DWORD eventClass, HANDLE queue) {
     SetLastError(error);
     return nullptr;
   }
+  {
+    // Without a radio no event will ever come; saying so lets a watcher stop instead of waiting forever.
+    std::shared_lock<std::shared_mutex> lock(m_backendMutex);
+    if (!m_backend) {
+      SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+      return nullptr;
+    }
+  }
   return m_notifications.add(queue);
 }
 

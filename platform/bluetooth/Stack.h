@@ -26,8 +26,9 @@ class Stack {
   // ERROR_SERVICE_NOT_ACTIVE without a backend, or the backend's error.
   int setMode(DWORD mode);
 
-  // A notification handle, or null with the last error set (ERROR_INVALID_PARAMETER for a class other
-  // than the stack's, the kernel's error for a handle that is not a queue's read end).
+  // A notification handle, or null with the last error set: ERROR_INVALID_PARAMETER for a class other
+  // than the stack's, ERROR_INVALID_HANDLE for a handle that is not a queue's read end,
+  // ERROR_SERVICE_NOT_ACTIVE on a stack without a radio.
   HANDLE requestNotifications(DWORD eventClass, HANDLE queue);
   bool stopNotifications(HANDLE notification);
 

@@ -1,0 +1,202 @@
+#include "MockBluez.h"
+
+#include <gio/gio.h>
+#include <signal.h>
+
+#include <stdexcept>
+
+namespace radiolet::testbus {
+
+namespace {
+
+constexpr int kCallTimeoutMs = 10000;
+
+std::runtime_error failure(const std::string& what, GError* error) {
+  std::string message = what + ": " + (error != nullptr ? error->message : "unknown error");
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  return std::runtime_error(message);
+}
+
+GVariant* parse(const std::string& text) {
+  GError* error = nullptr;
+  GVariant* value = g_variant_parse(nullptr, text.c_str(), nullptr, nullptr, &error);
+  if (value == nullptr) {
+    throw failure("bad GVariant text " + text, error);
+  }
+  return value;
+}
+
+}  // namespace
+
+MockBluez::MockBluez(PrivateBus& bus) : m_bus(bus) {
+  GError* error = nullptr;
+  m_connection = g_dbus_connection_new_for_address_sync(
+      bus.address().c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (m_connection == nullptr) {
+    throw failure("cannot reach the test bus", error);
+  }
+}
+
+MockBluez::~MockBluez() {
+  m_mock.reset();
+  g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+  g_object_unref(m_connection);
+}
+
+void MockBluez::start() {
+  m_mock = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "-t", "bluez5"},
+      m_bus.dir() + "/mock.log");
+  if (!waitForOwner(true, std::chrono::seconds(20))) {
+    throw std::runtime_error("the BlueZ mock did not take org.bluez (see " + m_bus.dir() + "/mock.log)");
+  }
+}
+
+void MockBluez::stop() {
+  m_mock.reset();
+  if (!waitForOwner(false, std::chrono::seconds(10))) {
+    throw std::runtime_error("org.bluez still has an owner after the mock ended");
+  }
+}
+
+void MockBluez::freeze() { m_mock->signal(SIGSTOP); }
+
+void MockBluez::thaw() { m_mock->signal(SIGCONT); }
+
+void MockBluez::addAdapter(const std::string& name) {
+  call("/org/bluez", "org.bluez.Mock", "AddAdapter", "('" + name + "', 'radiolet-test')");
+}
+
+void MockBluez::removeAdapter(const std::string& name) {
+  call("/org/bluez", "org.bluez.Mock", "RemoveAdapter", "('" + name + "',)");
+}
+
+bool MockBluez::adapterFlag(const std::string& name, const std::string& property) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      m_connection, "org.bluez", adapterPath(name).c_str(), "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.bluez.Adapter1", property.c_str()), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+  if (reply == nullptr) {
+    throw failure("Get " + property + " of " + name, error);
+  }
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  g_variant_unref(reply);
+  const bool isBoolean = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN);
+  const bool flag = isBoolean && g_variant_get_boolean(value);
+  g_variant_unref(value);
+  if (!isBoolean) {
+    throw std::runtime_error(property + " of " + name + " is not a boolean");
+  }
+  return flag;
+}
+
+void MockBluez::setFromOutside(const std::string& name, const std::string& property, const std::string& value) {
+  const int rc = runToEnd({"gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", adapterPath(name),
+                           "--method", "org.freedesktop.DBus.Properties.Set", "org.bluez.Adapter1", property,
+                           "<" + value + ">"},
+                          m_bus.dir() + "/gdbus.log");
+  if (rc != 0) {
+    throw std::runtime_error("gdbus call Set " + property + " failed (see " + m_bus.dir() + "/gdbus.log)");
+  }
+}
+
+void MockBluez::failSetsWith(const std::string& name, const std::string& errorName) {
+  const std::string code =
+      "raise dbus.exceptions.DBusException('refused by the test', name='" + errorName + "')";
+  call(adapterPath(name), "org.freedesktop.DBus.Mock", "AddMethod",
+       "('org.freedesktop.DBus.Properties', 'Set', 'ssv', '', '" + code + "')");
+}
+
+void MockBluez::emitFrom(const std::string& path, const std::string& interface, const std::string& member,
+                         const std::string& signature, const std::string& argsText) {
+  call(path, "org.freedesktop.DBus.Mock", "EmitSignal",
+       "('" + interface + "', '" + member + "', '" + signature + "', " + argsText + ")");
+}
+
+void MockBluez::emitAt(const std::string& objectPath, const std::string& fromPath, const std::string& interface,
+                       const std::string& member, const std::string& signature, const std::string& argsText) {
+  call(fromPath, "org.freedesktop.DBus.Mock", "EmitSignalDetailed",
+       "('" + interface + "', '" + member + "', '" + signature + "', " + argsText + ", {'path': <objectpath '" +
+           objectPath + "'>})");
+}
+
+void MockBluez::emitAsImpostor(const std::string& path, const std::string& signal,
+                               const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"gdbus", "emit", "--system", "--object-path", path, "--signal", signal};
+  argv.insert(argv.end(), args.begin(), args.end());
+  if (runToEnd(argv, m_bus.dir() + "/gdbus.log") != 0) {
+    throw std::runtime_error("gdbus emit " + signal + " failed");
+  }
+}
+
+void MockBluez::call(const std::string& path, const std::string& interface, const std::string& method,
+                     const std::string& argsText) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.bluez", path.c_str(), interface.c_str(),
+                                                method.c_str(), parse(argsText), nullptr,
+                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+  if (reply == nullptr) {
+    throw failure(interface + "." + method + " on " + path, error);
+  }
+  g_variant_unref(reply);
+}
+
+bool MockBluez::waitForOwner(bool present, std::chrono::milliseconds deadline) {
+  // A context of this wait's own: the subscription delivers here, and the deadline is a timeout source.
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  struct State {
+    bool present;
+    bool reached = false;
+    bool timedOut = false;
+  } state{present};
+  const guint subscription = g_dbus_connection_signal_subscribe(
+      m_connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+      "org.bluez", G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params, gpointer data) {
+        State* s = static_cast<State*>(data);
+        const gchar* newOwner = nullptr;
+        g_variant_get(params, "(&s&s&s)", nullptr, nullptr, &newOwner);
+        if ((newOwner[0] != '\0') == s->present) {
+          s->reached = true;
+        }
+      },
+      &state, nullptr);
+  // Asked after subscribing, so a change in between is seen either way.
+  GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"),
+                                                G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
+  if (reply != nullptr) {
+    gboolean has = FALSE;
+    g_variant_get(reply, "(b)", &has);
+    g_variant_unref(reply);
+    state.reached = state.reached || ((has != FALSE) == present);
+  }
+  GSource* timeout = g_timeout_source_new(static_cast<guint>(deadline.count()));
+  g_source_set_callback(
+      timeout, [](gpointer data) -> gboolean {
+        static_cast<State*>(data)->timedOut = true;
+        return G_SOURCE_REMOVE;
+      },
+      &state, nullptr);
+  g_source_attach(timeout, context);
+  while (!state.reached && !state.timedOut) {
+    g_main_context_iteration(context, TRUE);
+  }
+  g_source_destroy(timeout);
+  g_source_unref(timeout);
+  g_dbus_connection_signal_unsubscribe(m_connection, subscription);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  return state.reached;
+}
+
+}  // namespace radiolet::testbus

@@ -1,0 +1,66 @@
+#pragma once
+// python3-dbusmock's bluez5 template as BlueZ on a PrivateBus, and the ways a test drives it: adapters
+// come and go, properties change from outside, the service stops, answers an error, stops answering, or
+// sends badly formed signals. Every wait blocks on the bus (or on a child's exit) and has a deadline.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "PrivateBus.h"
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace radiolet::testbus {
+
+class MockBluez {
+ public:
+  // Connects to the bus; the service is not started yet.
+  explicit MockBluez(PrivateBus& bus);
+  ~MockBluez();
+  MockBluez(const MockBluez&) = delete;
+  MockBluez& operator=(const MockBluez&) = delete;
+
+  // Starts the mock and returns once org.bluez is owned by it.
+  void start();
+  // Kills the mock and returns once org.bluez has no owner any more.
+  void stop();
+  // SIGSTOP / SIGCONT: a BlueZ that has stopped answering, and again one that answers.
+  void freeze();
+  void thaw();
+
+  // org.bluez.Mock.AddAdapter (powered, not discoverable) and RemoveAdapter; name like "hci0".
+  void addAdapter(const std::string& name);
+  void removeAdapter(const std::string& name);
+
+  // Properties.Get of an Adapter1 boolean, read here in the test; throws when it is no boolean.
+  bool adapterFlag(const std::string& name, const std::string& property);
+  // Properties.Set of an Adapter1 property from another process (`gdbus call`), value in GVariant text.
+  void setFromOutside(const std::string& name, const std::string& property, const std::string& value);
+
+  // From now on the adapter's Properties.Set answers this D-Bus error (the mock's own AddMethod).
+  void failSetsWith(const std::string& name, const std::string& errorName);
+
+  // org.freedesktop.DBus.Mock.EmitSignal on the object at path, arguments as GVariant text of "av".
+  void emitFrom(const std::string& path, const std::string& interface, const std::string& member,
+                const std::string& signature, const std::string& argsText);
+  // The same signal, but at another object path (EmitSignalDetailed) so no such object exists.
+  void emitAt(const std::string& objectPath, const std::string& fromPath, const std::string& interface,
+              const std::string& member, const std::string& signature, const std::string& argsText);
+  // A signal sent by some other client on the bus, not by org.bluez (`gdbus emit`).
+  void emitAsImpostor(const std::string& path, const std::string& signal, const std::vector<std::string>& args);
+
+  static std::string adapterPath(const std::string& name) { return "/org/bluez/" + name; }
+
+ private:
+  void call(const std::string& path, const std::string& interface, const std::string& method,
+            const std::string& argsText);
+  bool waitForOwner(bool present, std::chrono::milliseconds deadline);
+
+  PrivateBus& m_bus;
+  GDBusConnection* m_connection = nullptr;
+  std::unique_ptr<ChildProcess> m_mock;
+};
+
+}  // namespace radiolet::testbus

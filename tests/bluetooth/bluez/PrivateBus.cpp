@@ -1,0 +1,59 @@
+#include "PrivateBus.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace radiolet::testbus {
+
+namespace {
+
+std::string makeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/radiolet-bus-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a folder for the test bus");
+  }
+  return pattern;
+}
+
+}  // namespace
+
+PrivateBus::PrivateBus() : m_dir(makeTempDir()) {
+  const std::string config = m_dir + "/bus.conf";
+  {
+    // No <servicedir>: nothing on this bus can be started by activation, as it must not be on ours.
+    std::ofstream out(config);
+    out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>system</type>\n"
+           "  <listen>unix:dir=" << m_dir << "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow user=\"*\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow receive_sender=\"*\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+  }
+  m_daemon = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"},
+      std::string(), true);
+  m_address = m_daemon->readLine(std::chrono::seconds(10));
+  if (m_address.empty()) {
+    throw std::runtime_error("dbus-daemon printed no address");
+  }
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.c_str(), 1);
+}
+
+PrivateBus::~PrivateBus() {
+  m_daemon.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(m_dir, ignored);
+}
+
+}  // namespace radiolet::testbus

@@ -1,0 +1,30 @@
+#pragma once
+// A dbus-daemon of the test's own, standing in for the system bus: DBUS_SYSTEM_BUS_ADDRESS points at it
+// for this process and every child it starts. It allows everything and activates nothing.
+#include <memory>
+#include <string>
+
+#include "ChildProcess.h"
+
+namespace radiolet::testbus {
+
+class PrivateBus {
+ public:
+  // Starts the daemon and waits (with a deadline) for its address; throws when it does not come up.
+  PrivateBus();
+  // Ends the daemon and removes its folder.
+  ~PrivateBus();
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
+  const std::string& address() const { return m_address; }
+  // A folder of this bus's own for logs and sockets.
+  const std::string& dir() const { return m_dir; }
+
+ private:
+  std::string m_dir;
+  std::string m_address;
+  std::unique_ptr<ChildProcess> m_daemon;
+};
+
+}  // namespace radiolet::testbus

@@ -1,0 +1,163 @@
+// radiolet-radio, a process of its own, and this test process share one simulated radio: what either
+// switches, the other sees as a stack event.
+#include <signal.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EventQueue.h"
+#include "SimRadio.h"
+#include "Subprocess.h"
+#include "platform/bluetooth.h"
+
+namespace {
+
+using radiolet::test::deadlineIn;
+using radiolet::test::EventQueue;
+using radiolet::test::SimRadio;
+using radiolet::test::Subprocess;
+
+constexpr DWORD kDeadlineMs = 5000;
+constexpr double kDeadlineSeconds = 10;
+
+class RadioToolTest : public ::testing::Test {
+ protected:
+  std::map<std::string, std::string> env() const {
+    return {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", m_radio.dir()}};
+  }
+  std::unique_ptr<Subprocess> start(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {RADIOLET_RADIO_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<Subprocess>(argv, env());
+  }
+  // Runs the tool to its end; its exit code and standard output.
+  std::pair<int, std::string> run(const std::vector<std::string>& args, std::string* err = nullptr) const {
+    auto tool = start(args);
+    std::string out = tool->remainingStdout(deadlineIn(kDeadlineSeconds));
+    std::string error = tool->remainingStderr(deadlineIn(kDeadlineSeconds));
+    if (err != nullptr) {
+      *err = error;
+    }
+    std::optional<int> code = tool->wait(deadlineIn(kDeadlineSeconds));
+    EXPECT_TRUE(code.has_value()) << "radiolet-radio did not end";
+    return {code.value_or(-1), out};
+  }
+
+  SimRadio m_radio;
+};
+
+TEST_F(RadioToolTest, StatusPrintsTheModeThisProcessSet) {
+  const std::pair<DWORD, const char*> cases[] = {
+      {BTH_POWER_OFF, "off\n"}, {BTH_CONNECTABLE, "on (connectable)\n"}, {BTH_DISCOVERABLE, "on (discoverable)\n"}};
+  for (const auto& [mode, printed] : cases) {
+    ASSERT_EQ(BthSetMode(mode), 0);
+    EXPECT_EQ(run({"status"}), std::make_pair(0, std::string(printed))) << "mode " << mode;
+  }
+}
+
+TEST_F(RadioToolTest, SwitchesByTheToolAreEventsHere) {
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  EventQueue queue;
+  struct Case {
+    const char* command;
+    DWORD mode;
+    std::optional<DWORD> event;
+  };
+  // on -> connectable is no event; the next real edge shows that nothing came in between.
+  const Case cases[] = {{"off", BTH_POWER_OFF, BTE_STACK_DOWN},
+                        {"connectable", BTH_CONNECTABLE, BTE_STACK_UP},
+                        {"on", BTH_DISCOVERABLE, std::nullopt},
+                        {"off", BTH_POWER_OFF, BTE_STACK_DOWN},
+                        {"on", BTH_DISCOVERABLE, BTE_STACK_UP}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({c.command}), std::make_pair(0, std::string())) << c.command;
+    DWORD mode = 99;
+    ASSERT_EQ(BthGetMode(&mode), 0);
+    EXPECT_EQ(mode, c.mode) << c.command;
+    if (c.event) {
+      EXPECT_EQ(queue.next(kDeadlineMs), c.event) << c.command;
+    }
+  }
+}
+
+class RadioToolWatchTest : public RadioToolTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RadioToolWatchTest, WatchPrintsEachStackEventUntilInterrupted) {
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  auto watch = start({"watch"});
+  ASSERT_TRUE(watch->waitForStderr("watching", deadlineIn(kDeadlineSeconds))) << "watch never registered";
+
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down");
+  ASSERT_EQ(BthSetMode(BTH_CONNECTABLE), 0);
+  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "up");
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down") << "connectable to discoverable printed";
+
+  watch->signal(GetParam());
+  EXPECT_EQ(watch->wait(deadlineIn(kDeadlineSeconds)), 0);
+  EXPECT_EQ(watch->remainingStdout(deadlineIn(kDeadlineSeconds)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RadioToolWatchTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+TEST_F(RadioToolTest, WatchSeesASwitchByAThirdProcess) {
+  auto watch = start({"watch"});
+  ASSERT_TRUE(watch->waitForStderr("watching", deadlineIn(kDeadlineSeconds)));
+  EXPECT_EQ(run({"off"}).first, 0);
+  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down");
+  watch->signal(SIGINT);
+  EXPECT_EQ(watch->wait(deadlineIn(kDeadlineSeconds)), 0);
+}
+
+TEST_F(RadioToolTest, HelpListsEveryCommand) {
+  auto [code, out] = run({"--help"});
+  EXPECT_EQ(code, 0);
+  for (const char* command : {"status", "on", "connectable", "off", "watch", "--help"}) {
+    EXPECT_NE(out.find(std::string("  ") + command + " "), std::string::npos) << command << " missing in:\n" << out;
+  }
+}
+
+struct Misuse {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class RadioToolMisuseTest : public RadioToolTest, public ::testing::WithParamInterface<Misuse> {};
+
+TEST_P(RadioToolMisuseTest, MisuseIsOneLineOnStandardErrorAndFailure) {
+  std::string err;
+  auto [code, out] = run(GetParam().args, &err);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("radiolet-radio: ", 0), 0u) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Misuses, RadioToolMisuseTest,
+                         ::testing::Values(Misuse{"NoCommand", {}}, Misuse{"UnknownCommand", {"toggle"}},
+                                           Misuse{"ExtraArgument", {"status", "now"}}),
+                         [](const ::testing::TestParamInfo<Misuse>& info) { return info.param.name; });
+
+TEST_F(RadioToolTest, RadioThatCannotBeUsedFailsEveryCommand) {
+  for (const char* command : {"status", "on", "off", "watch"}) {
+    // The default directory of a user whose runtime directory is open to everyone is refused.
+    auto tool = std::make_unique<Subprocess>(std::vector<std::string>{RADIOLET_RADIO_TOOL, command},
+                                             std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"},
+                                                                                {"RADIOLET_SIM_DIR", "/tmp"}});
+    EXPECT_EQ(tool->remainingStdout(deadlineIn(kDeadlineSeconds)), "") << command;
+    const std::string err = tool->remainingStderr(deadlineIn(kDeadlineSeconds));
+    EXPECT_NE(err.find("refusing /tmp"), std::string::npos) << command << ": " << err;
+    EXPECT_NE(err.find("radiolet-radio: "), std::string::npos) << command << ": " << err;
+    EXPECT_EQ(tool->wait(deadlineIn(kDeadlineSeconds)), 1) << command;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The simulated radio on the process's stack: its own switches, and switches made by anyone else who
+// shares the directory, become stack events; whatever the file holds, it reads as a radio.
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EventQueue.h"
+#include "SimRadio.h"
+#include "bluetooth/Testing.h"
+#include "platform/bluetooth.h"
+
+namespace {
+
+using radiolet::test::EventQueue;
+using radiolet::test::SimRadio;
+
+constexpr DWORD kDeadlineMs = 5000;
+
+DWORD currentMode() {
+  DWORD mode = 99;
+  EXPECT_EQ(BthGetMode(&mode), 0);
+  return mode;
+}
+
+TEST(SimBackendTest, FreshRadioIsOnAndConnectable) {
+  SimRadio radio;
+  EXPECT_EQ(currentMode(), BTH_CONNECTABLE);
+}
+
+struct Step {
+  DWORD mode;
+  std::optional<DWORD> event;  // the event in this process's queue when BthSetMode returns
+};
+
+TEST(SimBackendTest, OwnSwitchIsItsEventBeforeTheCallReturns) {
+  SimRadio radio;
+  EventQueue queue;
+  const std::vector<Step> steps = {
+      {BTH_POWER_OFF, BTE_STACK_DOWN}, {BTH_POWER_OFF, std::nullopt},    {BTH_DISCOVERABLE, BTE_STACK_UP},
+      {BTH_CONNECTABLE, std::nullopt}, {BTH_DISCOVERABLE, std::nullopt}, {BTH_POWER_OFF, BTE_STACK_DOWN},
+      {BTH_CONNECTABLE, BTE_STACK_UP},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    ASSERT_EQ(BthSetMode(steps[i].mode), 0) << "step " << i;
+    EXPECT_EQ(currentMode(), steps[i].mode) << "step " << i;
+    // Time-out 0: the event must already be there.
+    EXPECT_EQ(queue.next(0), steps[i].event) << "step " << i;
+  }
+  // The watcher's later look at the same changes adds nothing.
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN);
+}
+
+TEST(SimBackendTest, ModeOutlivesTheStackThatSetIt) {
+  SimRadio radio;
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  plat::bluetooth::testing::useBackend(plat::bluetooth::testing::simBackendIn(radio.dir().c_str()));
+  EXPECT_EQ(currentMode(), BTH_DISCOVERABLE);
+}
+
+TEST(SimBackendTest, SwitchByAnotherUserOfTheDirectoryIsAnEvent) {
+  SimRadio radio;
+  EventQueue queue;
+  // What another process of the user holds: its own backend on the same directory.
+  std::unique_ptr<plat::bluetooth::Backend> other = plat::bluetooth::testing::simBackendIn(radio.dir().c_str());
+  ASSERT_NE(other, nullptr);
+  other->start([](bool) {});
+
+  ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN);
+  EXPECT_EQ(currentMode(), BTH_POWER_OFF);
+  ASSERT_EQ(other->setMode(BTH_CONNECTABLE), 0);
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_UP);
+  ASSERT_EQ(other->setMode(BTH_DISCOVERABLE), 0);  // no event: still on
+  ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN) << "1 to 2 must not be an event";
+}
+
+struct OutsideWrite {
+  const char* name;
+  // Changes the file behind the stack's back, the radio being off.
+  void (*change)(const SimRadio& radio);
+  DWORD modeAfter;
+};
+
+class SimOutsideWriteTest : public ::testing::TestWithParam<OutsideWrite> {};
+
+TEST_P(SimOutsideWriteTest, FileChangedFromOutsideIsSeenAndReadSafely) {
+  const OutsideWrite& c = GetParam();
+  SimRadio radio;
+  EventQueue queue;
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  ASSERT_EQ(queue.next(0), BTE_STACK_DOWN);
+
+  c.change(radio);
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_UP);
+  EXPECT_EQ(currentMode(), c.modeAfter);
+  // The radio still works after whatever the file held.
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, SimOutsideWriteTest,
+    ::testing::Values(
+        OutsideWrite{"ShellRewritesInPlace",
+                     [](const SimRadio& r) {
+                       FILE* f = std::fopen(r.modeFile().c_str(), "w");
+                       std::fputs("2\n", f);
+                       std::fclose(f);
+                     },
+                     BTH_DISCOVERABLE},
+        OutsideWrite{"RenamedOver", [](const SimRadio& r) { r.writeModeFile("1\n"); }, BTH_CONNECTABLE},
+        OutsideWrite{"GarbledReadsFresh", [](const SimRadio& r) { r.writeModeFile("radio=off\n"); }, BTH_CONNECTABLE},
+        OutsideWrite{"EmptiedReadsFresh", [](const SimRadio& r) { r.writeModeFile(""); }, BTH_CONNECTABLE},
+        OutsideWrite{"RemovedReadsFresh", [](const SimRadio& r) { ASSERT_EQ(::unlink(r.modeFile().c_str()), 0); },
+                     BTH_CONNECTABLE}),
+    [](const ::testing::TestParamInfo<OutsideWrite>& info) { return info.param.name; });
+
+TEST(SimBackendTest, RefusedDirectoryGivesNoRadio) {
+  EXPECT_EQ(plat::bluetooth::testing::simBackendIn("/tmp"), nullptr) << "/tmp is open to everyone";
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The simulated radio's state file: what each content reads as, and writes that are never seen half done.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <memory>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "SimRadio.h"
+#include "bluetooth/sim/ModeFile.h"
+
+namespace {
+
+using plat::bluetooth::sim::ModeFile;
+using radiolet::test::makeTempDir;
+using radiolet::test::removeTree;
+
+class ModeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = makeTempDir();
+    m_fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(m_fd, 0);
+  }
+  void TearDown() override {
+    ::close(m_fd);
+    removeTree(m_dir);
+  }
+  std::string path() const { return m_dir + "/mode"; }
+
+  std::string m_dir;
+  int m_fd = -1;
+};
+
+struct ContentCase {
+  const char* name;
+  bool exists;
+  std::string content;
+  DWORD mode;
+};
+
+class ModeFileContentTest : public ModeFileTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(ModeFileContentTest, ReadsAsTheModeOrAsAFreshRadio) {
+  const ContentCase& c = GetParam();
+  if (c.exists) {
+    std::ofstream(path(), std::ios::binary) << c.content;
+  }
+  EXPECT_EQ(ModeFile(m_fd).read(), c.mode);
+}
+
+constexpr DWORD kFresh = ModeFile::kFreshMode;
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ModeFileContentTest,
+    ::testing::Values(ContentCase{"Missing", false, "", kFresh}, ContentCase{"Empty", true, "", kFresh},
+                      ContentCase{"Off", true, "0\n", 0}, ContentCase{"Connectable", true, "1\n", 1},
+                      ContentCase{"Discoverable", true, "2\n", 2}, ContentCase{"NoNewline", true, "0", 0},
+                      ContentCase{"ModeOutOfRange", true, "3\n", kFresh},
+                      ContentCase{"TwoDigits", true, "20\n", kFresh},
+                      ContentCase{"TrailingJunk", true, "0\nx", kFresh},
+                      ContentCase{"Words", true, "off\n", kFresh},
+                      ContentCase{"NulByte", true, std::string("\0", 1), kFresh},
+                      ContentCase{"DigitAfterNul", true, std::string("\0" "0", 2), kFresh},
+                      ContentCase{"LeadingSpace", true, " 0\n", kFresh}),
+    [](const ::testing::TestParamInfo<ContentCase>& info) { return info.param.name; });
+
+TEST_F(ModeFileTest, FreshRadioIsOn) { EXPECT_NE(ModeFile::kFreshMode, 0u); }
+
+TEST_F(ModeFileTest, UnreadableEntriesReadAsFresh) {
+  // A directory or a link where the file should be is not followed and not fatal.
+  ASSERT_EQ(::mkdir(path().c_str(), 0700), 0);
+  EXPECT_EQ(ModeFile(m_fd).read(), kFresh);
+  ASSERT_EQ(::rmdir(path().c_str()), 0);
+  std::ofstream(m_dir + "/elsewhere") << "0\n";
+  ASSERT_EQ(::symlink((m_dir + "/elsewhere").c_str(), path().c_str()), 0);
+  EXPECT_EQ(ModeFile(m_fd).read(), kFresh) << "followed a link";
+}
+
+TEST_F(ModeFileTest, WriteReplacesTheFileWithPrivateModeAndLeavesNoTemporaryFile) {
+  ModeFile file(m_fd);
+  for (DWORD mode : {0u, 2u, 1u, 0u}) {
+    ASSERT_EQ(file.write(mode), 0);
+    EXPECT_EQ(file.read(), mode);
+  }
+  EXPECT_EQ(file.write(3), static_cast<int>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(file.read(), 0u);
+  struct stat st {};
+  ASSERT_EQ(::stat(path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  int entries = 0;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_dir.c_str()), &::closedir);
+  while (dirent* e = ::readdir(dir.get())) {
+    entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+  }
+  EXPECT_EQ(entries, 1) << "temporary files left behind";
+}
+
+TEST_F(ModeFileTest, ReadersNeverSeeAHalfWrittenFile) {
+  // Writers switch between 0 and 2 only; a reader that ever got the fresh mode (1) saw a missing, empty
+  // or torn file.
+  ModeFile writer(m_fd);
+  ASSERT_EQ(writer.write(0), 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    ModeFile file(m_fd);
+    while (!done.load()) {
+      torn += file.read() == 1;
+    }
+  });
+  std::thread secondWriter([&] {
+    ModeFile file(m_fd);
+    for (int i = 0; i < 2000; ++i) {
+      file.write(i % 2 == 0 ? 2 : 0);
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    writer.write(i % 2 == 0 ? 2 : 0);
+  }
+  secondWriter.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+TEST_F(ModeFileTest, DirectoryGoneMakesWritesFailAndReadsFresh) {
+  ModeFile file(m_fd);
+  ASSERT_EQ(file.write(0), 0);
+  removeTree(m_dir);
+  EXPECT_EQ(file.write(2), static_cast<int>(ERROR_NOT_READY));
+  EXPECT_EQ(file.read(), kFresh);
+}
+
+}  // namespace

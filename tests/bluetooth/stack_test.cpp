@@ -1,0 +1,264 @@
+// The stack's core on a driven backend: power edges become stack events in every registered queue, in
+// order; requests, stops and mode calls refuse what they must.
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DrivenBackend.h"
+#include "EventQueue.h"
+#include "bluetooth/Testing.h"
+#include "platform/bluetooth.h"
+#include "platform/msgqueue.h"
+
+namespace {
+
+using radiolet::test::EventQueue;
+using radiolet::test::useDrivenBackend;
+
+class StackTest : public ::testing::Test {
+ protected:
+  void TearDown() override { plat::bluetooth::testing::useBackend(nullptr); }
+};
+
+struct EdgeCase {
+  const char* name;
+  bool initialOn;
+  std::vector<bool> reports;
+  std::vector<DWORD> events;
+};
+
+class StackEdgeTest : public StackTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(StackEdgeTest, EachUpOrDownEdgeIsOneEvent) {
+  const EdgeCase& c = GetParam();
+  auto backend = useDrivenBackend(c.initialOn);
+  EventQueue queue;
+  for (bool on : c.reports) {
+    backend->report(on);
+  }
+  EXPECT_EQ(queue.drain(), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, StackEdgeTest,
+    ::testing::Values(EdgeCase{"StateAtStartIsNoEvent", true, {}, {}},
+                      EdgeCase{"ComingUp", false, {true}, {BTE_STACK_UP}},
+                      EdgeCase{"GoingDown", true, {false}, {BTE_STACK_DOWN}},
+                      EdgeCase{"RepeatsAreNoEvents", true, {true, true}, {}},
+                      EdgeCase{"RepeatedDownIsOneEvent", true, {false, false, false}, {BTE_STACK_DOWN}},
+                      EdgeCase{"Alternation", false, {true, true, false, false, true},
+                               {BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP}}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
+TEST_F(StackTest, EveryRegisteredQueueGetsEveryEventInOrder) {
+  auto backend = useDrivenBackend(false);
+  EventQueue first;
+  EventQueue second;
+  backend->report(true);
+  EventQueue late;  // registered after the first event: sees only what follows
+  backend->report(false);
+  EventQueue stopped;
+  ASSERT_TRUE(stopped.stop());
+  backend->report(true);
+
+  const std::vector<DWORD> all = {BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP};
+  EXPECT_EQ(first.drain(), all);
+  EXPECT_EQ(second.drain(), all);
+  EXPECT_EQ(late.drain(), (std::vector<DWORD>{BTE_STACK_DOWN, BTE_STACK_UP}));
+  EXPECT_TRUE(stopped.drain().empty());
+}
+
+TEST_F(StackTest, FullQueueLosesTheEventForItselfOnlyAndNeverBlocksTheReporter) {
+  auto backend = useDrivenBackend(false);
+  EventQueue tiny(1);
+  EventQueue roomy;
+  // On another thread with a deadline: a write that waited for the full queue would never return.
+  auto reporting = std::async(std::launch::async, [&] {
+    backend->report(true);
+    backend->report(false);
+    backend->report(true);
+  });
+  ASSERT_EQ(reporting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the stack blocked on a full queue";
+  EXPECT_EQ(tiny.drain(), std::vector<DWORD>{BTE_STACK_UP});
+  EXPECT_EQ(roomy.drain(), (std::vector<DWORD>{BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP}));
+  // Room again: the next event reaches it.
+  backend->report(false);
+  EXPECT_EQ(tiny.drain(), std::vector<DWORD>{BTE_STACK_DOWN});
+}
+
+TEST_F(StackTest, QueueClosedWithoutStoppingLosesEventsWithoutHarmingOthers) {
+  auto backend = useDrivenBackend(false);
+  auto closed = std::make_unique<EventQueue>(0, false);
+  HANDLE notification = RequestBluetoothNotifications(BTE_CLASS_STACK, closed->queue());
+  ASSERT_NE(notification, nullptr);
+  closed.reset();  // the program's read end is gone; the stack still holds its registration
+  EventQueue open;
+  backend->report(true);
+  EXPECT_EQ(open.drain(), std::vector<DWORD>{BTE_STACK_UP});
+  EXPECT_TRUE(StopBluetoothNotifications(notification));
+}
+
+TEST_F(StackTest, ConcurrentReportsGiveEveryQueueTheSameStrictlyAlternatingEvents) {
+  auto backend = useDrivenBackend(false);
+  std::vector<std::unique_ptr<EventQueue>> queues;
+  for (int i = 0; i < 3; ++i) {
+    queues.push_back(std::make_unique<EventQueue>());
+  }
+  std::vector<std::thread> reporters;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    reporters.emplace_back([&, seed] {
+      std::mt19937 random(seed);
+      for (int i = 0; i < 2000; ++i) {
+        backend->report((random() & 1) != 0);
+      }
+    });
+  }
+  for (std::thread& t : reporters) {
+    t.join();
+  }
+  const std::vector<DWORD> reference = queues[0]->drain();
+  ASSERT_FALSE(reference.empty());
+  DWORD expected = BTE_STACK_UP;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    ASSERT_EQ(reference[i], expected) << "event " << i << " repeats the state before it";
+    expected = expected == BTE_STACK_UP ? BTE_STACK_DOWN : BTE_STACK_UP;
+  }
+  for (std::size_t q = 1; q < queues.size(); ++q) {
+    EXPECT_EQ(queues[q]->drain(), reference) << "queue " << q;
+  }
+}
+
+struct RefusedRequest {
+  const char* name;
+  DWORD eventClass;
+  // Makes the handle to pass; may return null.
+  HANDLE (*make)(HANDLE readEnd);
+  DWORD error;
+};
+
+class StackRequestTest : public StackTest, public ::testing::WithParamInterface<RefusedRequest> {};
+
+TEST_P(StackRequestTest, RefusedRequestIsNullWithError) {
+  const RefusedRequest& c = GetParam();
+  useDrivenBackend(false);
+  EventQueue readEnd(0, false);
+  HANDLE handle = c.make(readEnd.queue());
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(RequestBluetoothNotifications(c.eventClass, handle), nullptr);
+  EXPECT_EQ(GetLastError(), c.error);
+  EXPECT_EQ(plat::bluetooth::testing::registeredQueueCount(), 0u);
+  if (handle != nullptr && handle != readEnd.queue()) {
+    CloseHandle(handle);
+  }
+}
+
+HANDLE sameQueue(HANDLE readEnd) { return readEnd; }
+HANDLE noHandle(HANDLE) { return nullptr; }
+HANDLE writeEndOf(HANDLE readEnd) {
+  MSGQUEUEOPTIONS options{};
+  options.dwSize = sizeof(options);
+  options.bReadAccess = FALSE;
+  return OpenMsgQueue(nullptr, readEnd, &options);
+}
+HANDLE anEvent(HANDLE) { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+HANDLE aClosedQueue(HANDLE readEnd) {
+  MSGQUEUEOPTIONS options{};
+  options.dwSize = sizeof(options);
+  options.bReadAccess = TRUE;
+  HANDLE other = OpenMsgQueue(nullptr, readEnd, &options);
+  CloseMsgQueue(other);
+  return other;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StackRequestTest,
+    ::testing::Values(RefusedRequest{"OtherClass", 7, &sameQueue, ERROR_INVALID_PARAMETER},
+                      RefusedRequest{"ClassZero", 0, &sameQueue, ERROR_INVALID_PARAMETER},
+                      RefusedRequest{"NullQueue", BTE_CLASS_STACK, &noHandle, ERROR_INVALID_HANDLE},
+                      RefusedRequest{"WriteEnd", BTE_CLASS_STACK, &writeEndOf, ERROR_INVALID_HANDLE},
+                      RefusedRequest{"NotAQueue", BTE_CLASS_STACK, &anEvent, ERROR_INVALID_HANDLE},
+                      RefusedRequest{"ClosedQueue", BTE_CLASS_STACK, &aClosedQueue, ERROR_INVALID_HANDLE}),
+    [](const ::testing::TestParamInfo<RefusedRequest>& info) { return info.param.name; });
+
+TEST_F(StackTest, StopRefusesNullUnknownAndSpentHandles) {
+  useDrivenBackend(false);
+  EventQueue queue;
+  HANDLE notification = queue.notification();
+  ASSERT_NE(notification, nullptr);
+
+  struct Case {
+    const char* name;
+    HANDLE handle;
+  };
+  const Case cases[] = {{"null", nullptr},
+                        {"made up", reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x1234))},
+                        {"the queue itself", queue.queue()}};
+  for (const Case& c : cases) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(StopBluetoothNotifications(c.handle), FALSE) << c.name;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << c.name;
+  }
+  EXPECT_EQ(plat::bluetooth::testing::registeredQueueCount(), 1u) << "a refused stop dropped a registration";
+
+  EXPECT_TRUE(queue.stop());
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(StopBluetoothNotifications(notification), FALSE) << "stopped twice";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(StackTest, NotificationHandlesAreNeverReused) {
+  useDrivenBackend(false);
+  EventQueue a(0, false);
+  HANDLE first = RequestBluetoothNotifications(BTE_CLASS_STACK, a.queue());
+  ASSERT_TRUE(StopBluetoothNotifications(first));
+  HANDLE second = RequestBluetoothNotifications(BTE_CLASS_STACK, a.queue());
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(StopBluetoothNotifications(first)) << "a spent handle stopped the new registration";
+  EXPECT_TRUE(StopBluetoothNotifications(second));
+}
+
+TEST_F(StackTest, ModeCallsValidateAndPassTheBackendsAnswer) {
+  auto backend = useDrivenBackend(true, BTH_CONNECTABLE);
+  DWORD mode = 99;
+  EXPECT_EQ(BthGetMode(&mode), 0);
+  EXPECT_EQ(mode, BTH_CONNECTABLE);
+  EXPECT_EQ(BthGetMode(nullptr), static_cast<int>(ERROR_INVALID_PARAMETER));
+
+  EXPECT_EQ(BthSetMode(3), static_cast<int>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(BthSetMode(0xFFFFFFFFu), static_cast<int>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  {
+    std::lock_guard<std::mutex> lock(backend->mutex);
+    EXPECT_EQ(backend->setCalls, std::vector<DWORD>{BTH_DISCOVERABLE}) << "an invalid mode reached the backend";
+    backend->getResult = static_cast<int>(ERROR_DEVICE_NOT_CONNECTED);
+    backend->setResult = static_cast<int>(ERROR_TIMEOUT);
+  }
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_EQ(BthSetMode(BTH_POWER_OFF), static_cast<int>(ERROR_TIMEOUT));
+}
+
+TEST_F(StackTest, WithoutRadioEveryCallFailsCleanly) {
+  plat::bluetooth::testing::useBackend(nullptr);
+  DWORD mode = 0;
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+  EventQueue queue(0, false);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(RequestBluetoothNotifications(BTE_CLASS_STACK, queue.queue()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+}
+
+TEST_F(StackTest, ReplacingTheStackStopsTheOldBackend) {
+  auto old = useDrivenBackend(false);
+  useDrivenBackend(true);
+  std::lock_guard<std::mutex> lock(old->mutex);
+  EXPECT_TRUE(old->destroyed);
+}
+
+}  // namespace
