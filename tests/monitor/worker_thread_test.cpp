@@ -177,9 +177,10 @@ TEST(WorkerThread, RunsABoundMemberFunctionHeldInABoostFunction) {
 
 TEST(StartThread, TheThreadEndsWithExitCodeZeroWhateverTheCallableReturns) {
   ProbeState state;
-  SetEvent(state.gate.get());
   HandlePtr thread(StartThread(Probe(state, 1)), CloseHandle);
   ASSERT_NE(thread.get(), nullptr);
+  // Opened only now that the caller's temporary is gone, so the holder's copy is the last one.
+  SetEvent(state.gate.get());
   ASSERT_EQ(WaitForSingleObject(thread.get(), kDeadline), WAIT_OBJECT_0);
   DWORD code = STILL_ACTIVE;
   ASSERT_TRUE(GetExitCodeThread(thread.get(), &code));
