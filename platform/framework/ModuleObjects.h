@@ -1,0 +1,50 @@
+#pragma once
+// The framework's process-wide objects: the resource instance, the dialogs waiting for their
+// windows, and the process's module. They are constructed before any other static object of the
+// program (see ModuleObjects.cpp) and destroyed after all of them.
+#include <mutex>
+
+#include "platform/framework/CallData.h"
+#include "platform/kernel.h"
+
+namespace plat::framework {
+
+class Module;
+
+class ModuleObjects {
+ public:
+  // The process's one instance; usable from the first static constructor of the program on.
+  static ModuleObjects& instance();
+
+  ModuleObjects(const ModuleObjects&) = delete;
+  ModuleObjects& operator=(const ModuleObjects&) = delete;
+
+  // GetModuleHandleW(nullptr), taken when these objects were made.
+  HINSTANCE resourceInstance() const { return resourceInstance_; }
+
+  // Records a dialog as the window its thread is about to create. The record lives in the dialog
+  // object itself, so recording never allocates and cannot fail.
+  void recordCreation(CallData& record);
+  // The dialog most recently recorded by this thread, now no longer recorded; null when none is.
+  DialogCore* takeCreation(DWORD threadId);
+  // Drops the record if it is still held (the window was never created).
+  void forgetCreation(CallData& record);
+
+  void attachModule(Module& module);
+  void detachModule(Module& module);
+  // The module of the process, or null when none is alive.
+  Module* processModule() const;
+
+ private:
+  ModuleObjects();
+  ~ModuleObjects() = default;
+
+  friend class ModuleObjectsStorage;
+
+  mutable std::mutex mutex_;
+  const HINSTANCE resourceInstance_;
+  CallData* waiting_ = nullptr;  // newest first
+  Module* module_ = nullptr;
+};
+
+}  // namespace plat::framework
