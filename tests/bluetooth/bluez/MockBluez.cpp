@@ -109,7 +109,7 @@ void MockBluez::setFromOutside(const std::string& name, const std::string& prope
 
 void MockBluez::failSetsWith(const std::string& name, const std::string& errorName) {
   const std::string code =
-      "raise dbus.exceptions.DBusException('refused by the test', name='" + errorName + "')";
+      "raise dbus.exceptions.DBusException(\"refused by the test\", name=\"" + errorName + "\")";
   call(adapterPath(name), "org.freedesktop.DBus.Mock", "AddMethod",
        "('org.freedesktop.DBus.Properties', 'Set', 'ssv', '', '" + code + "')");
 }

@@ -42,7 +42,7 @@ PrivateBus::PrivateBus() : m_dir(makeTempDir()) {
   }
   m_daemon = std::make_unique<ChildProcess>(
       std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"},
-      std::string(), true);
+      m_dir + "/daemon.log", true);
   m_address = m_daemon->readLine(std::chrono::seconds(10));
   if (m_address.empty()) {
     throw std::runtime_error("dbus-daemon printed no address");

@@ -1,0 +1,48 @@
+#include "AdapterProperties.h"
+
+namespace plat::bluetooth {
+
+std::optional<bool> booleanProperty(GVariant* dict, const char* name) {
+  if (dict == nullptr || !g_variant_is_of_type(dict, G_VARIANT_TYPE_VARDICT)) {
+    return std::nullopt;
+  }
+  GVariant* value = g_variant_lookup_value(dict, name, G_VARIANT_TYPE_BOOLEAN);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  const bool result = g_variant_get_boolean(value) != FALSE;
+  g_variant_unref(value);
+  return result;
+}
+
+GVariant* adapterPropertiesIn(GVariant* interfaces) {
+  if (interfaces == nullptr || !g_variant_is_of_type(interfaces, G_VARIANT_TYPE("a{sa{sv}}"))) {
+    return nullptr;
+  }
+  return g_variant_lookup_value(interfaces, kAdapterInterface, G_VARIANT_TYPE_VARDICT);
+}
+
+bool adaptersInManagedObjects(GVariant* reply, std::map<std::string, AdapterFlags>& adapters) {
+  if (reply == nullptr || !g_variant_is_of_type(reply, G_VARIANT_TYPE("(a{oa{sa{sv}}})"))) {
+    return false;
+  }
+  std::map<std::string, AdapterFlags> found;
+  GVariant* objects = g_variant_get_child_value(reply, 0);
+  GVariantIter iter;
+  g_variant_iter_init(&iter, objects);
+  const gchar* path = nullptr;
+  GVariant* interfaces = nullptr;
+  while (g_variant_iter_next(&iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
+    if (GVariant* properties = adapterPropertiesIn(interfaces)) {
+      found[path] = AdapterFlags{booleanProperty(properties, "Powered").value_or(false),
+                                 booleanProperty(properties, "Discoverable").value_or(false)};
+      g_variant_unref(properties);
+    }
+    g_variant_unref(interfaces);
+  }
+  g_variant_unref(objects);
+  adapters = std::move(found);
+  return true;
+}
+
+}  // namespace plat::bluetooth

@@ -1,0 +1,27 @@
+#pragma once
+// Reading org.bluez.Adapter1 properties out of what the bus delivers, checking every type on the way:
+// a value of the wrong type is treated as absent, never trusted and never a crash.
+#include <glib.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "AdapterView.h"
+
+namespace plat::bluetooth {
+
+inline constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
+
+// The boolean named in an a{sv} dictionary; empty when missing or not a boolean (or dict is not a{sv}).
+std::optional<bool> booleanProperty(GVariant* dict, const char* name);
+
+// The Adapter1 properties (a{sv}) in an interface map a{sa{sv}}, as a new reference; null when the
+// object has no Adapter1 interface or the map is malformed.
+GVariant* adapterPropertiesIn(GVariant* interfaces);
+
+// The adapters in a GetManagedObjects reply (a{oa{sa{sv}}}) wrapped in a tuple); false when the reply is
+// not of that type, in which case adapters is left alone.
+bool adaptersInManagedObjects(GVariant* reply, std::map<std::string, AdapterFlags>& adapters);
+
+}  // namespace plat::bluetooth

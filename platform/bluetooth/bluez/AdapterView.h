@@ -1,0 +1,54 @@
+#pragma once
+// What the backend knows of org.bluez and its adapters, kept current by the bus thread and read from any
+// thread without touching the bus.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat::bluetooth {
+
+// Whether org.bluez runs, and whether its adapters have been read since it appeared.
+enum class ServiceState { Absent, Loading, Ready };
+
+struct AdapterFlags {
+  bool powered = false;
+  bool discoverable = false;
+};
+
+class AdapterView {
+ public:
+  // The service went away (or the bus did): no adapters, radio off.
+  void serviceGone();
+  // A new owner of org.bluez appeared; its adapters are being read.
+  void serviceLoading();
+  // The full list of adapters read from the service; replaces whatever was known.
+  void loaded(std::map<std::string, AdapterFlags> adapters);
+
+  // Adds or replaces one adapter; ignored unless the adapters have been read.
+  void put(const std::string& path, AdapterFlags flags);
+  // Changes the given properties of a known adapter; false when the path is not a known adapter.
+  bool update(const std::string& path, std::optional<bool> powered, std::optional<bool> discoverable);
+  // False when the path was not a known adapter.
+  bool remove(const std::string& path);
+
+  // The adapters' object paths in path order.
+  std::vector<std::string> adapters() const;
+  ServiceState service() const;
+  // True while any adapter is powered.
+  bool radioOn() const;
+  // ERROR_SUCCESS with 2 when a powered adapter is discoverable, 1 when one is powered, else 0;
+  // ERROR_SERVICE_NOT_ACTIVE without org.bluez, ERROR_NOT_READY while its adapters are being read,
+  // ERROR_DEVICE_NOT_CONNECTED when it has no adapter. The mode is left alone on failure.
+  int mode(DWORD& mode) const;
+
+ private:
+  mutable std::mutex m_mutex;
+  ServiceState m_service = ServiceState::Absent;
+  std::map<std::string, AdapterFlags> m_adapters;
+};
+
+}  // namespace plat::bluetooth

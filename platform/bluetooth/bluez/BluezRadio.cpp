@@ -1,0 +1,83 @@
+#include "BluezRadio.h"
+
+#include "platform/bluetooth.h"
+
+namespace plat::bluetooth {
+
+BluezRadio::BluezRadio(std::string address) {
+  auto onStart = [this, address = std::move(address)] {
+    m_watcher = std::make_unique<BluezWatcher>(
+        m_view, [this] { notifyListener(); },
+        [this] {
+          std::lock_guard<std::mutex> lock(m_answerMutex);
+          m_answered = true;
+          m_answerChanged.notify_all();
+        });
+    const bool opened = m_watcher->open(address);
+    if (!opened) {
+      m_watcher.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_opened = true;
+    m_busFailed = !opened;
+    m_answerChanged.notify_all();
+  };
+  auto onStop = [this] {
+    if (m_watcher) {
+      m_watcher->close(m_loop.context());
+      m_watcher.reset();
+    }
+  };
+  m_loop.start(std::move(onStart), std::move(onStop));
+}
+
+BluezRadio::~BluezRadio() { m_loop.stop(); }
+
+BluezRadio::Answer BluezRadio::waitForAnswer(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(m_answerMutex);
+  m_answerChanged.wait_until(lock, deadline, [this] { return m_busFailed || m_answered; });
+  if (m_busFailed || !m_opened) {
+    return Answer::NoBus;
+  }
+  if (!m_answered) {
+    return Answer::Silent;
+  }
+  return m_view.service() == ServiceState::Absent ? Answer::NoService : Answer::Ready;
+}
+
+void BluezRadio::start(PowerListener listener) {
+  std::lock_guard<std::mutex> lock(m_listenerMutex);
+  m_listener = std::move(listener);
+  m_listener(m_view.radioOn());
+}
+
+int BluezRadio::getMode(DWORD& mode) { return m_view.mode(mode); }
+
+int BluezRadio::setMode(DWORD mode) {
+  if (mode > BTH_DISCOVERABLE) {
+    return static_cast<int>(ERROR_INVALID_PARAMETER);
+  }
+  if (m_loop.onLoopThread()) {
+    // A listener asking to switch the radio would wait on the very thread that must do the switching.
+    return static_cast<int>(ERROR_BUSY);
+  }
+  auto request = std::make_shared<ModeRequest>(mode, ModeRequest::Clock::now() + kSetModeBudget);
+  m_loop.post([this, request] {
+    if (m_watcher) {
+      m_watcher->setMode(request);
+    } else {
+      request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+    }
+  });
+  return request->wait();
+}
+
+void BluezRadio::notifyListener() {
+  std::lock_guard<std::mutex> lock(m_listenerMutex);
+  if (m_listener) {
+    // Read under the lock: whichever call comes last carries the newest state.
+    m_listener(m_view.radioOn());
+  }
+}
+
+}  // namespace plat::bluetooth

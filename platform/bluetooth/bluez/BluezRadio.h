@@ -1,0 +1,60 @@
+#pragma once
+// The bluez backend: the radio is every org.bluez adapter together, followed on a loop thread of its own
+// and read from a live view, so asking for the mode never waits on the bus.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "../Backend.h"
+#include "AdapterView.h"
+#include "BluezWatcher.h"
+#include "LoopThread.h"
+
+namespace plat::bluetooth {
+
+class BluezRadio final : public Backend {
+ public:
+  // How far the service had got when waitForAnswer returned.
+  enum class Answer { NoBus, NoService, Ready, Silent };
+
+  // Connects to the bus at address on the loop thread and starts following org.bluez there.
+  explicit BluezRadio(std::string address);
+  // Stops following, lets every call in flight end and joins the loop thread.
+  ~BluezRadio() override;
+
+  // Blocks until the bus and the service have answered (or not) at most until the deadline.
+  Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
+
+  // Calls are serialised: the listener is never entered twice at once, and each call carries the state
+  // after the latest change. The first call happens here; later ones on the loop thread.
+  void start(PowerListener listener) override;
+  // See AdapterView::mode for the codes.
+  int getMode(DWORD& mode) override;
+  // ERROR_SUCCESS once every adapter is in the mode, else the code of the first failing adapter (see
+  // BusErrors.cpp), ERROR_TIMEOUT after two seconds in all, ERROR_INVALID_PARAMETER for a mode above 2.
+  int setMode(DWORD mode) override;
+
+  // The loop thread's own budget for one mode change.
+  static constexpr std::chrono::milliseconds kSetModeBudget{2000};
+
+ private:
+  void notifyListener();
+
+  AdapterView m_view;
+  std::unique_ptr<BluezWatcher> m_watcher;  // made, used and destroyed on the loop thread only
+
+  std::mutex m_answerMutex;
+  std::condition_variable m_answerChanged;
+  bool m_opened = false;
+  bool m_busFailed = false;
+  bool m_answered = false;
+
+  std::mutex m_listenerMutex;
+  PowerListener m_listener;
+
+  LoopThread m_loop;  // last: it stops, and so stops using the members above, before they go
+};
+
+}  // namespace plat::bluetooth

@@ -1,0 +1,244 @@
+#include "BluezWatcher.h"
+
+#include <cstring>
+
+#include "AdapterProperties.h"
+#include "ModeChange.h"
+#include "platform/types.h"
+
+namespace plat::bluetooth {
+
+namespace {
+
+constexpr const char* kService = "org.bluez";
+constexpr const char* kBus = "org.freedesktop.DBus";
+constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+
+}  // namespace
+
+BluezWatcher::BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void()> answered)
+    : m_view(view), m_changed(std::move(changed)), m_answered(std::move(answered)) {}
+
+BluezWatcher::~BluezWatcher() {
+  if (m_connection != nullptr) {
+    close(g_main_context_get_thread_default());
+  }
+}
+
+bool BluezWatcher::open(const std::string& address) {
+  GError* error = nullptr;
+  m_connection = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (m_connection == nullptr) {
+    g_debug("radiolet: no system bus at %s: %s", address.c_str(), error->message);
+    g_error_free(error);
+    return false;
+  }
+  g_dbus_connection_set_exit_on_close(m_connection, FALSE);
+  m_closedHandler = g_signal_connect(m_connection, "closed", G_CALLBACK(&BluezWatcher::onClosed), this);
+  m_calls = std::make_unique<BusCalls>(m_connection);
+
+  // Every subscription goes out before the first question, and the bus handles our messages in order:
+  // whatever changes after BlueZ answers reaches us as a signal, so nothing falls between the two.
+  subscribe(kService, kProperties, "PropertiesChanged", nullptr, kAdapterInterface);
+  subscribe(kService, kObjectManager, "InterfacesAdded", "/", nullptr);
+  subscribe(kService, kObjectManager, "InterfacesRemoved", "/", nullptr);
+  subscribe(kBus, kBus, "NameOwnerChanged", "/org/freedesktop/DBus", kService);
+
+  // GetNameOwner never activates a service; the adapters are then asked of that very owner.
+  m_calls->call(kBus, "/org/freedesktop/DBus", kBus, "GetNameOwner", g_variant_new("(s)", kService),
+                G_VARIANT_TYPE("(s)"), -1, [this](GVariant* reply, const GError*) {
+                  if (reply == nullptr) {
+                    // NameHasNoOwner, or a bus that will not tell: either way there is no service to use.
+                    settle();
+                    return;
+                  }
+                  const gchar* owner = nullptr;
+                  g_variant_get(reply, "(&s)", &owner);
+                  ownerIs(owner);
+                });
+  return true;
+}
+
+void BluezWatcher::close(GMainContext* context) {
+  for (guint id : m_subscriptions) {
+    g_dbus_connection_signal_unsubscribe(m_connection, id);
+  }
+  m_subscriptions.clear();
+  if (m_closedHandler != 0) {
+    g_signal_handler_disconnect(m_connection, m_closedHandler);
+    m_closedHandler = 0;
+  }
+  m_calls->cancelAll(context);
+  m_calls.reset();
+  g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+  g_object_unref(m_connection);
+  m_connection = nullptr;
+}
+
+void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
+  switch (m_view.service()) {
+    case ServiceState::Absent:
+      request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+      return;
+    case ServiceState::Loading:
+      request->complete(static_cast<int>(ERROR_NOT_READY));
+      return;
+    case ServiceState::Ready:
+      break;
+  }
+  ModeChange::start(std::move(request), *m_calls, m_owner, m_view, m_changed);
+}
+
+void BluezWatcher::subscribe(const char* sender, const char* interface, const char* member, const char* path,
+                             const char* arg0) {
+  m_subscriptions.push_back(g_dbus_connection_signal_subscribe(m_connection, sender, interface, member, path,
+                                                               arg0, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                               &BluezWatcher::onSignal, this, nullptr));
+}
+
+void BluezWatcher::onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                            const gchar* member, GVariant* params, gpointer data) {
+  BluezWatcher* self = static_cast<BluezWatcher*>(data);
+  if (std::strcmp(interface, kBus) == 0) {
+    self->nameOwnerChanged(params);
+    return;
+  }
+  // Only the current owner of org.bluez speaks for the adapters; anyone else is not listened to.
+  if (self->m_owner.empty() || sender == nullptr || self->m_owner != sender) {
+    return;
+  }
+  if (std::strcmp(member, "PropertiesChanged") == 0) {
+    self->propertiesChanged(path, params);
+  } else if (std::strcmp(member, "InterfacesAdded") == 0) {
+    self->interfacesAdded(params);
+  } else if (std::strcmp(member, "InterfacesRemoved") == 0) {
+    self->interfacesRemoved(params);
+  }
+}
+
+void BluezWatcher::onClosed(GDBusConnection*, gboolean, GError*, gpointer data) {
+  // The bus itself went away: no service can be reached any more.
+  BluezWatcher* self = static_cast<BluezWatcher*>(data);
+  self->m_owner.clear();
+  ++self->m_generation;
+  self->m_view.serviceGone();
+  self->m_changed();
+  self->settle();
+}
+
+void BluezWatcher::propertiesChanged(const char* path, GVariant* params) {
+  if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(sa{sv}as)"))) {
+    return;
+  }
+  const gchar* interface = nullptr;
+  GVariant* changed = nullptr;
+  g_variant_get(params, "(&s@a{sv}@as)", &interface, &changed, nullptr);
+  if (std::strcmp(interface, kAdapterInterface) == 0) {
+    // A value of the wrong type reads as absent, so the last good value stays.
+    const std::optional<bool> powered = booleanProperty(changed, "Powered");
+    const std::optional<bool> discoverable = booleanProperty(changed, "Discoverable");
+    if ((powered || discoverable) && m_view.update(path, powered, discoverable)) {
+      m_changed();
+    }
+  }
+  g_variant_unref(changed);
+}
+
+void BluezWatcher::interfacesAdded(GVariant* params) {
+  if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(oa{sa{sv}})"))) {
+    return;
+  }
+  const gchar* path = nullptr;
+  GVariant* interfaces = nullptr;
+  g_variant_get(params, "(&o@a{sa{sv}})", &path, &interfaces);
+  if (GVariant* properties = adapterPropertiesIn(interfaces)) {
+    const std::optional<bool> powered = booleanProperty(properties, "Powered");
+    const std::optional<bool> discoverable = booleanProperty(properties, "Discoverable");
+    if (!m_view.update(path, powered, discoverable)) {
+      m_view.put(path, AdapterFlags{powered.value_or(false), discoverable.value_or(false)});
+    }
+    g_variant_unref(properties);
+    m_changed();
+  }
+  g_variant_unref(interfaces);
+}
+
+void BluezWatcher::interfacesRemoved(GVariant* params) {
+  if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(oas)"))) {
+    return;
+  }
+  const gchar* path = nullptr;
+  GVariantIter* names = nullptr;
+  g_variant_get(params, "(&oas)", &path, &names);
+  bool adapterGone = false;
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(names, "&s", &name)) {
+    adapterGone = adapterGone || std::strcmp(name, kAdapterInterface) == 0;
+  }
+  g_variant_iter_free(names);
+  if (adapterGone && m_view.remove(path)) {
+    m_changed();
+  }
+}
+
+void BluezWatcher::nameOwnerChanged(GVariant* params) {
+  if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(sss)"))) {
+    return;
+  }
+  const gchar* name = nullptr;
+  const gchar* newOwner = nullptr;
+  g_variant_get(params, "(&s&s&s)", &name, nullptr, &newOwner);
+  if (std::strcmp(name, kService) == 0) {
+    ownerIs(newOwner);
+  }
+}
+
+void BluezWatcher::ownerIs(const std::string& owner) {
+  if (owner == m_owner) {
+    return;
+  }
+  m_owner = owner;
+  ++m_generation;
+  if (m_owner.empty()) {
+    m_view.serviceGone();
+    m_changed();
+    settle();
+    return;
+  }
+  m_view.serviceLoading();
+  m_changed();
+  loadAdapters();
+}
+
+void BluezWatcher::loadAdapters() {
+  const unsigned generation = m_generation;
+  m_calls->call(m_owner.c_str(), "/", kObjectManager, "GetManagedObjects", nullptr, nullptr, -1,
+                [this, generation](GVariant* reply, const GError* error) {
+                  if (generation != m_generation) {
+                    return;
+                  }
+                  std::map<std::string, AdapterFlags> adapters;
+                  if (error != nullptr || !adaptersInManagedObjects(reply, adapters)) {
+                    // Nothing trustworthy to show: the service stays "being read" until its owner changes.
+                    g_debug("radiolet: org.bluez gave no usable object list");
+                    return;
+                  }
+                  m_view.loaded(std::move(adapters));
+                  m_changed();
+                  settle();
+                });
+}
+
+void BluezWatcher::settle() {
+  if (!m_settled) {
+    m_settled = true;
+    m_answered();
+  }
+}
+
+}  // namespace plat::bluetooth

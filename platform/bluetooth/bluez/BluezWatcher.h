@@ -1,0 +1,64 @@
+#pragma once
+// Follows org.bluez on one bus connection, on the loop thread: who owns the name, which adapters it has,
+// and their Powered and Discoverable properties, all into an AdapterView.
+#include <gio/gio.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdapterView.h"
+#include "BusCalls.h"
+#include "ModeRequest.h"
+
+namespace plat::bluetooth {
+
+class BluezWatcher {
+ public:
+  // changed: the view changed (the radio may have come up or gone down).
+  // answered: the first time the service's presence is settled: absent, or present with its adapters read.
+  BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void()> answered);
+  ~BluezWatcher();
+  BluezWatcher(const BluezWatcher&) = delete;
+  BluezWatcher& operator=(const BluezWatcher&) = delete;
+
+  // Connects to the bus at address and starts following the service; false when the bus cannot be
+  // reached. Runs on the loop thread with its context pushed as the thread default.
+  bool open(const std::string& address);
+  // Unsubscribes, lets every call in flight finish (cancelled) and closes the connection.
+  void close(GMainContext* context);
+
+  // Starts writing the request's mode to every adapter; the request completes on this thread later.
+  void setMode(std::shared_ptr<ModeRequest> request);
+
+ private:
+  static void onSignal(GDBusConnection* connection, const gchar* sender, const gchar* path,
+                       const gchar* interface, const gchar* member, GVariant* params, gpointer self);
+  static void onClosed(GDBusConnection* connection, gboolean remotePeerVanished, GError* error, gpointer self);
+
+  void subscribe(const char* sender, const char* interface, const char* member, const char* path,
+                 const char* arg0);
+  void propertiesChanged(const char* path, GVariant* params);
+  void interfacesAdded(GVariant* params);
+  void interfacesRemoved(GVariant* params);
+  void nameOwnerChanged(GVariant* params);
+  void ownerIs(const std::string& owner);
+  void loadAdapters();
+  void settle();
+
+  AdapterView& m_view;
+  std::function<void()> m_changed;
+  std::function<void()> m_answered;
+  GDBusConnection* m_connection = nullptr;
+  std::unique_ptr<BusCalls> m_calls;
+  std::vector<guint> m_subscriptions;
+  gulong m_closedHandler = 0;
+  // The unique name that owns org.bluez now; empty while nobody does.
+  std::string m_owner;
+  // Bumped at each change of owner, so a reply about an earlier owner's adapters is dropped.
+  unsigned m_generation = 0;
+  bool m_settled = false;
+};
+
+}  // namespace plat::bluetooth

@@ -1,0 +1,34 @@
+#pragma once
+// One BthSetMode call as both threads see it: the caller blocks on it, the loop thread completes it.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/types.h"
+
+namespace plat::bluetooth {
+
+class ModeRequest {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ModeRequest(DWORD mode, Clock::time_point deadline) : m_mode(mode), m_deadline(deadline) {}
+
+  DWORD mode() const { return m_mode; }
+  Clock::time_point deadline() const { return m_deadline; }
+
+  // Records the outcome; only the first one counts.
+  void complete(int result);
+  // The outcome, or ERROR_TIMEOUT once the deadline passes without one.
+  int wait();
+
+ private:
+  const DWORD m_mode;
+  const Clock::time_point m_deadline;
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_completed = false;
+  int m_result = 0;
+};
+
+}  // namespace plat::bluetooth
