@@ -1,0 +1,63 @@
+#include "RadioStateMonitor.h"
+
+#include <cstring>
+
+#include <boost/bind/bind.hpp>
+
+#include "platform/bluetooth.h"
+#include "platform/msgqueue.h"
+
+CRadioStateMonitor::CRadioStateMonitor() : m_stopEvent(CreateEventW(NULL, TRUE, FALSE, NULL), CloseHandle) {}
+
+CRadioStateMonitor::~CRadioStateMonitor() {
+  m_callback.clear();
+  m_thread.reset();
+  // m_stopEvent goes last, as a member.
+}
+
+void CRadioStateMonitor::Start(RadioStateCallback callback) {
+  // Written before the thread is created: the creation orders this write before the worker's reads.
+  m_callback = callback;
+  EventModify(m_stopEvent.get(), EVENT_RESET);
+  // The previous worker, if any, has ended (Stop came first); releasing it closes its thread handle.
+  m_thread.reset(new CWorkerThread(boost::bind(&CRadioStateMonitor::Run, this)));
+}
+
+void CRadioStateMonitor::Stop() {
+  EventModify(m_stopEvent.get(), EVENT_SET);
+  if (m_thread) {
+    m_thread->Wait(INFINITE);
+  }
+}
+
+void CRadioStateMonitor::Run() {
+  MSGQUEUEOPTIONS options;
+  std::memset(&options, 0, sizeof(options));
+  options.dwSize = sizeof(MSGQUEUEOPTIONS);
+  options.dwFlags = MSGQUEUE_NOPRECOMMIT;
+  options.dwMaxMessages = 0;
+  options.cbMaxMessage = sizeof(BTEVENT);
+  options.bReadAccess = TRUE;
+
+  // Declared first, released last: the queue is closed only after the notifications have stopped.
+  HandlePtr queue(CreateMsgQueue(NULL, &options), CloseMsgQueue);
+  if (queue.get() == NULL) {
+    return;
+  }
+  HandlePtr notification(RequestBluetoothNotifications(BTE_CLASS_STACK, queue.get()), StopBluetoothNotifications);
+
+  // The queue comes first: while it holds a message the wait reports it, even with the stop event set,
+  // so events already queued are all reported before the worker sees the stop.
+  HANDLE waitList[2] = {queue.get(), m_stopEvent.get()};
+  while (WaitForMultipleObjects(2, waitList, FALSE, INFINITE) == WAIT_OBJECT_0) {
+    // On the stack and cleared for every read: nothing is allocated per event.
+    BTEVENT event;
+    std::memset(&event, 0, sizeof(event));
+    DWORD bytesRead = 0;
+    DWORD flags = 0;
+    // Time-out 0: the wait has just reported a waiting message.
+    if (ReadMsgQueue(queue.get(), &event, sizeof(event), &bytesRead, 0, &flags) && bytesRead > 0) {
+      m_callback(event.dwEventId == BTE_STACK_UP);
+    }
+  }
+}

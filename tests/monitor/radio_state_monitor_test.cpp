@@ -1,0 +1,361 @@
+// CRadioStateMonitor on the real kernel and stack: records written into its queue become callback calls
+// on its worker thread, until Stop; failures of the platform end the worker quietly.
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include <boost/bind/bind.hpp>
+#include <gtest/gtest.h>
+
+#include "DrivenBackend.h"
+#include "RadioStateMonitor.h"
+#include "SimRadio.h"
+#include "bluetooth/Testing.h"
+#include "kernel/Testing.h"
+#include "platform/bluetooth.h"
+
+namespace {
+
+namespace bt = plat::bluetooth::testing;
+namespace kt = plat::kernel::testing;
+
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+// Every call of the callback, with the thread it ran on.
+class Recorder {
+ public:
+  void OnRadioState(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(on);
+    m_threads.push_back(GetCurrentThreadId());
+    m_changed.notify_all();
+  }
+  // The calls once there are at least n of them, or what there is at the deadline.
+  std::vector<bool> WaitFor(std::size_t n) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, kDeadline, [&] { return m_calls.size() >= n; });
+    return m_calls;
+  }
+  std::vector<bool> Calls() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+  std::vector<DWORD> Threads() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_threads;
+  }
+  RadioStateCallback Callback() { return boost::bind(&Recorder::OnRadioState, this, boost::placeholders::_1); }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<bool> m_calls;
+  std::vector<DWORD> m_threads;
+};
+
+// A latch that one thread opens and another waits on, with the test's deadline.
+class Latch {
+ public:
+  void Open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, kDeadline, [&] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
+};
+
+class RadioStateMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_testThread = GetCurrentThreadId();
+    m_backend = radiolet::test::useDrivenBackend(false);
+  }
+  void TearDown() override {
+    kt::onWaitBlocks(nullptr);
+    bt::observeStops(nullptr);
+    bt::failNotificationRequests(0);
+    kt::failNextCreateMsgQueue(0);
+    kt::failNextCreateThread(0);
+    bt::useBackend(nullptr);
+  }
+
+  // Starts the monitor and returns once its worker waits on its queue (so it is registered).
+  void StartListening(CRadioStateMonitor& monitor, Recorder& recorder) {
+    auto parked = std::make_shared<Latch>();
+    const DWORD testThread = m_testThread;
+    kt::onWaitBlocks([parked, testThread](DWORD thread) {
+      if (thread != testThread) {
+        parked->Open();
+      }
+    });
+    monitor.Start(recorder.Callback());
+    ASSERT_TRUE(parked->Wait()) << "the worker never waited";
+    kt::onWaitBlocks(nullptr);
+  }
+
+  // Runs Stop with a deadline: false when it did not return.
+  static bool StopWithin(CRadioStateMonitor& monitor) {
+    auto stopping = std::async(std::launch::async, [&] { monitor.Stop(); });
+    return stopping.wait_for(kDeadline) == std::future_status::ready;
+  }
+
+  static void Write(DWORD id) {
+    BTEVENT event{};
+    event.dwEventId = id;
+    ASSERT_EQ(bt::writeToRegisteredQueues(&event, sizeof(event)), 1u);
+  }
+
+  DWORD m_testThread = 0;
+  std::shared_ptr<radiolet::test::DrivenBackend::State> m_backend;
+};
+
+struct RecordCase {
+  const char* name;
+  std::vector<DWORD> ids;
+  std::vector<bool> calls;
+};
+
+class MonitorRecordTest : public RadioStateMonitorTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(MonitorRecordTest, EachRecordIsOneCallTrueOnlyForStackUp) {
+  const RecordCase& c = GetParam();
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  StartListening(monitor, recorder);
+  for (DWORD id : c.ids) {
+    Write(id);
+  }
+  EXPECT_EQ(recorder.WaitFor(c.calls.size()), c.calls);
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_EQ(recorder.Calls(), c.calls);
+  for (DWORD thread : recorder.Threads()) {
+    EXPECT_NE(thread, m_testThread) << "the callback ran on the owner's thread";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, MonitorRecordTest,
+    ::testing::Values(RecordCase{"StackUp", {BTE_STACK_UP}, {true}}, RecordCase{"StackDown", {BTE_STACK_DOWN}, {false}},
+                      RecordCase{"IdZero", {0}, {false}}, RecordCase{"OtherId", {402}, {false}},
+                      RecordCase{"UpTwiceIsTwoCalls", {BTE_STACK_UP, BTE_STACK_UP}, {true, true}},
+                      RecordCase{"InQueueOrder",
+                                 {BTE_STACK_DOWN, BTE_STACK_UP, 7, BTE_STACK_UP},
+                                 {false, true, false, true}}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+TEST_F(RadioStateMonitorTest, EmptyRecordGivesNoCall) {
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  StartListening(monitor, recorder);
+  ASSERT_EQ(bt::writeToRegisteredQueues(nullptr, 0), 1u);
+  Write(BTE_STACK_UP);  // read after the empty one: when it is reported, the empty one was read
+  EXPECT_EQ(recorder.WaitFor(1), std::vector<bool>{true});
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_EQ(recorder.Calls(), std::vector<bool>{true});
+}
+
+TEST_F(RadioStateMonitorTest, StackEdgesReachTheCallback) {
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  StartListening(monitor, recorder);
+  m_backend->report(true);
+  m_backend->report(false);
+  EXPECT_EQ(recorder.WaitFor(2), (std::vector<bool>{true, false}));
+  ASSERT_TRUE(StopWithin(monitor));
+}
+
+TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItReturns) {
+  CRadioStateMonitor monitor;
+  Latch release;
+  Latch firstCall;
+  std::mutex mutex;
+  std::vector<bool> calls;
+  // The first call holds the worker until Stop is waiting, so the other records are still queued when
+  // the stop event is set.
+  RadioStateCallback callback = [&](bool on) {
+    std::size_t count;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      calls.push_back(on);
+      count = calls.size();
+    }
+    if (count == 1) {
+      firstCall.Open();
+      release.Wait();
+    }
+  };
+  auto parked = std::make_shared<Latch>();
+  const DWORD testThread = m_testThread;
+  kt::onWaitBlocks([parked, testThread](DWORD thread) {
+    if (thread != testThread) {
+      parked->Open();
+    }
+  });
+  monitor.Start(callback);
+  ASSERT_TRUE(parked->Wait());
+  kt::onWaitBlocks(nullptr);
+
+  Write(BTE_STACK_UP);
+  ASSERT_TRUE(firstCall.Wait());
+  const DWORD queued[] = {BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN, 0, BTE_STACK_UP};
+  for (DWORD id : queued) {
+    Write(id);
+  }
+  // Opened by the owner's thread itself, once Stop has set the event and blocks on the worker's end.
+  kt::onWaitBlocks([&release, testThread](DWORD thread) {
+    if (thread == testThread) {
+      release.Open();
+    }
+  });
+  monitor.Stop();
+  kt::onWaitBlocks(nullptr);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false, false, true}));
+}
+
+TEST_F(RadioStateMonitorTest, StopBeforeStartReturnsAndALaterStartStillWorks) {
+  CRadioStateMonitor monitor;
+  ASSERT_TRUE(StopWithin(monitor));
+  Recorder recorder;
+  StartListening(monitor, recorder);  // Start resets the event that the early Stop set
+  Write(BTE_STACK_DOWN);
+  EXPECT_EQ(recorder.WaitFor(1), std::vector<bool>{false});
+  ASSERT_TRUE(StopWithin(monitor));
+  ASSERT_TRUE(StopWithin(monitor)) << "a second Stop did not return";
+}
+
+TEST_F(RadioStateMonitorTest, StartAfterStopRunsANewWorkerWithANewQueue) {
+  CRadioStateMonitor monitor;
+  Recorder first;
+  std::vector<HANDLE> queues;
+  bt::observeStops([&](HANDLE, HANDLE queue) { queues.push_back(queue); });
+
+  StartListening(monitor, first);
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_EQ(bt::registeredQueueCount(), 0u);
+  const std::size_t handlesAfterFirstRun = kt::openHandleCount();
+
+  Recorder second;
+  StartListening(monitor, second);
+  EXPECT_EQ(bt::registeredQueueCount(), 1u);
+  Write(BTE_STACK_UP);
+  EXPECT_EQ(second.WaitFor(1), std::vector<bool>{true});
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_TRUE(first.Calls().empty()) << "the old callback was called";
+  ASSERT_EQ(queues.size(), 2u);
+  EXPECT_NE(queues[0], queues[1]) << "the second run reused the first run's queue";
+  EXPECT_FALSE(kt::isOpenHandle(queues[0]));
+  EXPECT_FALSE(kt::isOpenHandle(queues[1]));
+  // The ended first worker's thread handle was closed when the second replaced it.
+  EXPECT_EQ(kt::openHandleCount(), handlesAfterFirstRun);
+}
+
+TEST_F(RadioStateMonitorTest, NotificationsStopBeforeTheQueueCloses) {
+  struct Case {
+    const char* name;
+    DWORD requestFailure;
+  };
+  for (const Case& c : {Case{"registered", 0}, Case{"request failed", ERROR_NOT_ENOUGH_MEMORY}}) {
+    SCOPED_TRACE(c.name);
+    bt::failNotificationRequests(c.requestFailure);
+    std::vector<std::pair<HANDLE, std::size_t>> stops;
+    HANDLE seenQueue = nullptr;
+    bool queueOpenAtStop = false;
+    bt::observeStops([&](HANDLE notification, HANDLE queue) {
+      stops.emplace_back(notification, kt::openHandleCount());
+      seenQueue = queue;
+      queueOpenAtStop = queue != nullptr && kt::isOpenHandle(queue);
+    });
+    CRadioStateMonitor monitor;
+    Recorder recorder;
+    StartListening(monitor, recorder);
+    EXPECT_EQ(bt::registeredQueueCount(), c.requestFailure == 0 ? 1u : 0u);
+    ASSERT_TRUE(StopWithin(monitor));
+    ASSERT_EQ(stops.size(), 1u) << "StopBluetoothNotifications calls";
+    // Closing the queue after the stop is what took the count down by one.
+    EXPECT_EQ(stops[0].second, kt::openHandleCount() + 1);
+    if (c.requestFailure == 0) {
+      EXPECT_NE(stops[0].first, nullptr);
+      EXPECT_TRUE(queueOpenAtStop);
+      EXPECT_FALSE(kt::isOpenHandle(seenQueue));
+    } else {
+      EXPECT_EQ(stops[0].first, nullptr) << "the failed request's null handle is what gets stopped";
+    }
+    EXPECT_TRUE(recorder.Calls().empty());
+    bt::observeStops(nullptr);
+    bt::failNotificationRequests(0);
+  }
+}
+
+TEST_F(RadioStateMonitorTest, QueueThatCannotBeCreatedEndsTheWorkerAtOnce) {
+  bool stopped = false;
+  bt::observeStops([&](HANDLE, HANDLE) { stopped = true; });
+  const std::size_t handlesBefore = kt::openHandleCount();
+  kt::failNextCreateMsgQueue(1);
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  monitor.Start(recorder.Callback());
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_FALSE(stopped) << "notifications were asked for without a queue";
+  EXPECT_EQ(bt::registeredQueueCount(), 0u);
+  EXPECT_TRUE(recorder.Calls().empty());
+  // Left open: the stop event and the ended worker's thread handle, nothing of the run.
+  EXPECT_EQ(kt::openHandleCount(), handlesBefore + 2);
+}
+
+TEST_F(RadioStateMonitorTest, ThreadThatCannotBeCreatedGivesNoCallsAndStopReturns) {
+  kt::failNextCreateThread(1);
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  monitor.Start(recorder.Callback());
+  EXPECT_EQ(bt::registeredQueueCount(), 0u);
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_TRUE(recorder.Calls().empty());
+}
+
+TEST_F(RadioStateMonitorTest, DestructionClosesEverythingItHeld) {
+  const std::size_t handlesBefore = kt::openHandleCount();
+  {
+    CRadioStateMonitor monitor;
+    Recorder recorder;
+    StartListening(monitor, recorder);
+    ASSERT_TRUE(StopWithin(monitor));
+  }
+  EXPECT_EQ(kt::openHandleCount(), handlesBefore);
+}
+
+TEST(RadioStateMonitorOnSimulatedRadio, FollowsEverySwitchOfTheRadio) {
+  radiolet::test::SimRadio radio;
+  const DWORD testThread = GetCurrentThreadId();
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  auto parked = std::make_shared<Latch>();
+  kt::onWaitBlocks([parked, testThread](DWORD thread) {
+    if (thread != testThread) {
+      parked->Open();
+    }
+  });
+  monitor.Start(recorder.Callback());
+  ASSERT_TRUE(parked->Wait());
+  kt::onWaitBlocks(nullptr);
+
+  // 2 to 1 is no stack event: the off that follows is the third call.
+  for (DWORD mode : {BTH_POWER_OFF, BTH_DISCOVERABLE, BTH_CONNECTABLE, BTH_POWER_OFF}) {
+    ASSERT_EQ(BthSetMode(mode), 0);
+  }
+  EXPECT_EQ(recorder.WaitFor(3), (std::vector<bool>{false, true, false}));
+  monitor.Stop();
+  EXPECT_EQ(recorder.Calls(), (std::vector<bool>{false, true, false}));
+}
+
+}  // namespace
