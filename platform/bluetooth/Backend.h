@@ -27,6 +27,9 @@ class Backend {
 struct BackendEntry {
   const char* name;
   std::unique_ptr<Backend> (*create)();
+  // Used instead of create() when RADIOLET_RADIO names this backend, for a backend that can run in
+  // conditions the automatic choice should not settle for (bluez before org.bluez is up). Null: create().
+  std::unique_ptr<Backend> (*createNamed)() = nullptr;
 };
 
 }  // namespace plat::bluetooth

@@ -22,7 +22,7 @@ std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<Back
   if (named != nullptr && *named != '\0') {
     for (const BackendEntry& row : rows) {
       if (std::strcmp(row.name, named) == 0) {
-        std::unique_ptr<Backend> backend = row.create();
+        std::unique_ptr<Backend> backend = row.createNamed != nullptr ? row.createNamed() : row.create();
         if (!backend) {
           err << "radiolet: the " << named << " radio named by RADIOLET_RADIO cannot be used here" << std::endl;
         }

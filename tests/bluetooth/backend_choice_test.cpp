@@ -1,4 +1,6 @@
 // Which backend the stack runs on: the one RADIOLET_RADIO names, else the first that can run here.
+#include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,37 +14,35 @@ namespace {
 using plat::bluetooth::Backend;
 using plat::bluetooth::BackendEntry;
 
-// Rows whose create() the test controls and counts; the backend made remembers which row made it.
-struct Row {
-  bool available = true;
-  int created = 0;
-};
-Row g_rows[2];
+// The three ways a backend can be made here, each controlled and counted by the test:
+// bluez's create(), bluez's createNamed(), sim's create().
+enum Maker { kBluez, kBluezNamed, kSim };
+std::array<bool, 3> g_available;
+std::array<int, 3> g_calls;
 
 class Made : public Backend {
  public:
-  explicit Made(int row) : row(row) {}
+  explicit Made(Maker maker) : maker(maker) {}
   void start(PowerListener) override {}
   int getMode(DWORD&) override { return 0; }
   int setMode(DWORD) override { return 0; }
-  int row;
+  Maker maker;
 };
 
-template <int I>
-std::unique_ptr<Backend> create() {
-  ++g_rows[I].created;
-  return g_rows[I].available ? std::make_unique<Made>(I) : nullptr;
+template <Maker M>
+std::unique_ptr<Backend> make() {
+  ++g_calls[M];
+  return g_available[M] ? std::make_unique<Made>(M) : nullptr;
 }
 
-const std::vector<BackendEntry> kRows = {{"bluez", &create<0>}, {"sim", &create<1>}};
+const std::vector<BackendEntry> kRows = {{"bluez", &make<kBluez>, &make<kBluezNamed>}, {"sim", &make<kSim>}};
 
 struct ChoiceCase {
   const char* name;
   const char* named;
-  bool bluezAvailable;
-  bool simAvailable;
-  int chosen;  // -1: none
-  std::vector<int> tried;
+  std::array<bool, 3> available;
+  int chosen;  // a Maker, or -1 for none
+  std::array<int, 3> calls;
   // Text the one line on standard error must hold; empty: nothing may be said.
   const char* says;
 };
@@ -51,8 +51,8 @@ class BackendChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
   const ChoiceCase& c = GetParam();
-  g_rows[0] = Row{c.bluezAvailable, 0};
-  g_rows[1] = Row{c.simAvailable, 0};
+  g_available = c.available;
+  g_calls = {0, 0, 0};
   std::ostringstream err;
   std::unique_ptr<Backend> backend = plat::bluetooth::chooseBackend(c.named, kRows, err);
 
@@ -60,12 +60,9 @@ TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
     EXPECT_EQ(backend, nullptr);
   } else {
     ASSERT_NE(backend, nullptr);
-    EXPECT_EQ(static_cast<Made&>(*backend).row, c.chosen);
+    EXPECT_EQ(static_cast<Made&>(*backend).maker, c.chosen);
   }
-  for (int i = 0; i < 2; ++i) {
-    const bool tried = std::find(c.tried.begin(), c.tried.end(), i) != c.tried.end();
-    EXPECT_EQ(g_rows[i].created, tried ? 1 : 0) << kRows[i].name << " create() calls";
-  }
+  EXPECT_EQ(g_calls, c.calls) << "calls of bluez create, bluez createNamed, sim create";
   const std::string said = err.str();
   if (*c.says == '\0') {
     EXPECT_EQ(said, "");
@@ -75,16 +72,22 @@ TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
   }
 }
 
+constexpr std::array<bool, 3> kAll = {true, true, true};
+constexpr std::array<bool, 3> kNoBluez = {false, false, true};
+constexpr std::array<bool, 3> kBluezNamedOnly = {false, true, true};
+constexpr std::array<bool, 3> kNothing = {false, false, false};
+
 INSTANTIATE_TEST_SUITE_P(
     Choices, BackendChoiceTest,
     ::testing::Values(
-        ChoiceCase{"UnnamedBluezAnswers", nullptr, true, true, 0, {0}, ""},
-        ChoiceCase{"UnnamedFallsBackToSim", nullptr, false, true, 1, {0, 1}, "using the sim radio"},
-        ChoiceCase{"EmptyIsUnnamed", "", false, true, 1, {0, 1}, "using the sim radio"},
-        ChoiceCase{"UnnamedNothingRuns", nullptr, false, false, -1, {0, 1}, "no radio"},
-        ChoiceCase{"NamedSimSkipsBluez", "sim", true, true, 1, {1}, ""},
-        ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", false, true, -1, {0}, "bluez"},
-        ChoiceCase{"UnknownNameTriesNothing", "wifi", true, true, -1, {}, "RADIOLET_RADIO=wifi"}),
+        ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
+        ChoiceCase{"UnnamedFallsBackToSim", nullptr, kBluezNamedOnly, kSim, {1, 0, 1}, "using the sim radio"},
+        ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, kSim, {1, 0, 1}, "using the sim radio"},
+        ChoiceCase{"UnnamedNothingRuns", nullptr, kNothing, -1, {1, 0, 1}, "no radio"},
+        ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
+        ChoiceCase{"NamedBluezUsesItsNamedMaker", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
+        ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", kNoBluez, -1, {0, 1, 0}, "bluez"},
+        ChoiceCase{"UnknownNameTriesNothing", "wifi", kAll, -1, {0, 0, 0}, "RADIOLET_RADIO=wifi"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 }  // namespace
