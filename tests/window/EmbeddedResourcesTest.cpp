@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LittleEndian.h"
@@ -321,6 +322,25 @@ TEST(EmbeddedResources, IconHandlesAreOwnedOneByOne) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(DestroyIcon(nullptr));
   EXPECT_TRUE(DestroyIcon(static_cast<HICON>(second)));
+}
+
+// Icons are loaded on the dialog's thread and their pixels may be read by a backend's thread;
+// the table and the first reading of the resources must hold up to that (run under TSan too).
+TEST(EmbeddedResources, IconsAreSafeToUseFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 200; ++i) {
+        const int size = (i + t) % 2 == 0 ? 32 : 16;
+        auto icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
+        const plat::window::IconImage* image = plat::window::iconImage(icon);
+        if (image == nullptr || image->width != size || image->argb[0] != 0u || !DestroyIcon(icon)) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(EmbeddedResources, LookupsThatFindNothingSayWhy) {
