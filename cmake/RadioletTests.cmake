@@ -1,6 +1,13 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Under ThreadSanitizer, the hand-offs inside GLib (which it cannot see) are ignored; races in our own code
+# are still reported. See tests/sanitizers/tsan.supp.
+set(RADIOLET_TEST_ENVIRONMENT "")
+if(RADIOLET_SANITIZE STREQUAL "thread")
+  set(RADIOLET_TEST_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp")
+endif()
+
 # radiolet_test(NAME LABEL label SOURCES ... LIBS ...)
 # One GoogleTest binary; every test in it carries LABEL (unit, bluez or e2e).
 function(radiolet_test name)
@@ -10,5 +17,9 @@ function(radiolet_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 30)
+  set(properties LABELS ${T_LABEL})
+  if(RADIOLET_TEST_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${RADIOLET_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 30)
 endfunction()

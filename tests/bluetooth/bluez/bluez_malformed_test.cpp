@@ -14,6 +14,9 @@ struct BadSignal {
   std::function<void(MockBluez&)> send;
 };
 
+// Tests are named by their case, never by the bytes of it.
+void PrintTo(const BadSignal& c, std::ostream* os) { *os << c.name; }
+
 class BluezMalformedTest : public BluezFixture, public ::testing::WithParamInterface<BadSignal> {};
 
 TEST_P(BluezMalformedTest, LeavesTheLastGoodState) {

@@ -20,6 +20,9 @@ struct SetCase {
   std::vector<bool> edges;
 };
 
+// Tests are named by their case, never by the bytes of it.
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
+
 class BluezSetModeTest : public BluezFixture, public ::testing::WithParamInterface<SetCase> {};
 
 TEST_P(BluezSetModeTest, WritesTheModeToEveryAdapter) {
@@ -59,6 +62,8 @@ struct RefusalCase {
   const char* error;
   DWORD code;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.error; }
 
 class BluezRefusalTest : public BluezFixture, public ::testing::WithParamInterface<RefusalCase> {};
 

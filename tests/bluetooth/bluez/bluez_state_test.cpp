@@ -18,6 +18,9 @@ struct StartCase {
   bool on;
 };
 
+// Tests are named by their case, never by the bytes of it.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class BluezStartTest : public BluezFixture, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(BluezStartTest, ReadsEveryAdapterAtStart) {
