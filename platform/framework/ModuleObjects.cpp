@@ -36,14 +36,41 @@ DialogCore* ModuleObjects::takeCreation(DWORD threadId) {
   return nullptr;
 }
 
-void ModuleObjects::forgetCreation(CallData& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (CallData** link = &waiting_; *link; link = &(*link)->next) {
+namespace {
+
+// Unlinks the record from the list if it is there.
+void unlink(CallData*& head, CallData& record) {
+  for (CallData** link = &head; *link; link = &(*link)->next) {
     if (*link != &record) continue;
     *link = record.next;
     record.next = nullptr;
     return;
   }
+}
+
+}  // namespace
+
+void ModuleObjects::forgetCreation(CallData& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unlink(waiting_, record);
+}
+
+void ModuleObjects::attach(CallData& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  record.next = attached_;
+  attached_ = &record;
+}
+
+CallData* ModuleObjects::findAttached(HWND window) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (CallData* record = attached_; record; record = record->next)
+    if (record->window == window) return record;
+  return nullptr;
+}
+
+void ModuleObjects::detach(CallData& record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unlink(attached_, record);
 }
 
 void ModuleObjects::attachModule(Module& module) {

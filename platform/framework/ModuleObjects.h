@@ -1,6 +1,6 @@
 #pragma once
 // The framework's process-wide objects: the resource instance, the dialogs waiting for their
-// windows, and the process's module. They are constructed before any other static object of the
+// windows and those attached to one, and the process's module. They are constructed before any other static object of the
 // program (see ModuleObjects.cpp) and destroyed after all of them.
 #include <mutex>
 
@@ -30,6 +30,13 @@ class ModuleObjects {
   // Drops the record if it is still held (the window was never created).
   void forgetCreation(CallData& record);
 
+  // Makes the record, whose window is set, findable by that window.
+  void attach(CallData& record);
+  // The record attached for the window, or null.
+  CallData* findAttached(HWND window) const;
+  // Makes the record no longer findable; nothing when it is not attached.
+  void detach(CallData& record);
+
   void attachModule(Module& module);
   void detachModule(Module& module);
   // The module of the process, or null when none is alive.
@@ -43,7 +50,8 @@ class ModuleObjects {
 
   mutable std::mutex mutex_;
   const HINSTANCE resourceInstance_;
-  CallData* waiting_ = nullptr;  // newest first
+  CallData* waiting_ = nullptr;   // newest first
+  CallData* attached_ = nullptr;  // newest first
   Module* module_ = nullptr;
 };
 
