@@ -107,6 +107,21 @@ void MockBluez::setFromOutside(const std::string& name, const std::string& prope
   }
 }
 
+void MockBluez::queueSet(const std::string& name, const std::string& property, bool value) {
+  g_dbus_connection_call(m_connection, "org.bluez", adapterPath(name).c_str(), "org.freedesktop.DBus.Properties",
+                         "Set",
+                         g_variant_new("(ssv)", "org.bluez.Adapter1", property.c_str(), g_variant_new_boolean(value)),
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+  // The bus handles one client's messages in order: once it answers this, it has passed the Set on.
+  GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
+                                                G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
+  if (reply == nullptr) {
+    throw std::runtime_error("the test bus did not answer GetId");
+  }
+  g_variant_unref(reply);
+}
+
 void MockBluez::failSetsWith(const std::string& name, const std::string& errorName) {
   const std::string code =
       "raise dbus.exceptions.DBusException(\"refused by the test\", name=\"" + errorName + "\")";

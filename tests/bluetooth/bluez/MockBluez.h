@@ -39,6 +39,10 @@ class MockBluez {
   // Properties.Set of an Adapter1 property from another process (`gdbus call`), value in GVariant text.
   void setFromOutside(const std::string& name, const std::string& property, const std::string& value);
 
+  // Properties.Set of an Adapter1 boolean sent without waiting for its answer; returns once the bus has
+  // queued it for the mock, so a frozen mock takes it after whatever it was sent before.
+  void queueSet(const std::string& name, const std::string& property, bool value);
+
   // From now on the adapter's Properties.Set answers this D-Bus error (the mock's own AddMethod).
   void failSetsWith(const std::string& name, const std::string& errorName);
 

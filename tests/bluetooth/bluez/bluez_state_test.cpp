@@ -139,6 +139,22 @@ TEST_F(BluezFollowTest, NamedBackendWaitsForTheServiceAndFollowsIt) {
   EXPECT_TRUE(modeIs(2));
 }
 
+TEST_F(BluezFollowTest, ChangeRightAfterTheAdapterListIsNotMissed) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  // A frozen BlueZ holds the backend's request for its adapters; the power-off queued behind it is
+  // announced the moment after the list goes out, which only a subscription made before asking can see.
+  bluez.freeze();
+  backend = createNamedBluezBackend();
+  ASSERT_TRUE(backend);
+  backend->start(recorder.listener());
+  bluez.queueSet("hci0", "Powered", false);
+  bluez.thaw();
+
+  ASSERT_TRUE(recorder.waitForEdges({false, true, false}));
+  EXPECT_TRUE(modeIs(0));
+}
+
 TEST(BluezNoBusTest, NoBusIsNoBackend) {
   setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-no-bus", 1);
   EXPECT_FALSE(createBluezBackend());
