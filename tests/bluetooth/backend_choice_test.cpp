@@ -46,6 +46,8 @@ struct ChoiceCase {
   // Text the one line on standard error must hold; empty: nothing may be said.
   const char* says;
 };
+// Shown by name in test listings.
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class BackendChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 

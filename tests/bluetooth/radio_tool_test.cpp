@@ -129,6 +129,8 @@ struct Misuse {
   const char* name;
   std::vector<std::string> args;
 };
+// Shown by name in test listings.
+void PrintTo(const Misuse& c, std::ostream* os) { *os << c.name; }
 
 class RadioToolMisuseTest : public RadioToolTest, public ::testing::WithParamInterface<Misuse> {};
 

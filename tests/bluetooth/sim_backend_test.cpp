@@ -86,6 +86,8 @@ struct OutsideWrite {
   void (*change)(const SimRadio& radio);
   DWORD modeAfter;
 };
+// Shown by name in test listings.
+void PrintTo(const OutsideWrite& c, std::ostream* os) { *os << c.name; }
 
 class SimOutsideWriteTest : public ::testing::TestWithParam<OutsideWrite> {};
 

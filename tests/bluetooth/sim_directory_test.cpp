@@ -23,6 +23,8 @@ struct DirCase {
   bool accepted;
   const char* reason;  // part of the refusal
 };
+// Shown by name in test listings.
+void PrintTo(const DirCase& c, std::ostream* os) { *os << c.name; }
 
 bool nothing(const std::string&, const std::string&) { return true; }
 bool privateDir(const std::string&, const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }

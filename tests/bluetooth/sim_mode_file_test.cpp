@@ -45,6 +45,8 @@ struct ContentCase {
   std::string content;
   DWORD mode;
 };
+// Shown by name in test listings.
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 
 class ModeFileContentTest : public ModeFileTest, public ::testing::WithParamInterface<ContentCase> {};
 

@@ -32,6 +32,8 @@ struct EdgeCase {
   std::vector<bool> reports;
   std::vector<DWORD> events;
 };
+// Shown by name in test listings.
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class StackEdgeTest : public StackTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -141,6 +143,8 @@ struct RefusedRequest {
   HANDLE (*make)(HANDLE readEnd);
   DWORD error;
 };
+// Shown by name in test listings.
+void PrintTo(const RefusedRequest& c, std::ostream* os) { *os << c.name; }
 
 class StackRequestTest : public StackTest, public ::testing::WithParamInterface<RefusedRequest> {};
 

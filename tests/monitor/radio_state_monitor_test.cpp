@@ -124,6 +124,8 @@ struct RecordCase {
   std::vector<DWORD> ids;
   std::vector<bool> calls;
 };
+// Shown by name in test listings.
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class MonitorRecordTest : public RadioStateMonitorTest, public ::testing::WithParamInterface<RecordCase> {};
 

@@ -34,6 +34,8 @@ struct QueryCase {
   int result;
   bool enabled;
 };
+// Shown by name in test listings.
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
 class BluetoothRadioQueryTest : public BluetoothRadioTest, public ::testing::WithParamInterface<QueryCase> {};
 
