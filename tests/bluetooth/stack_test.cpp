@@ -86,7 +86,12 @@ TEST_F(StackTest, FullQueueLosesTheEventForItselfOnlyAndNeverBlocksTheReporter) 
     backend->report(false);
     backend->report(true);
   });
-  ASSERT_EQ(reporting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the stack blocked on a full queue";
+  const bool returned = reporting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // Failing, make room so that the blocked reporter (and the future's destructor) can end.
+  while (reporting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    tiny.next(1000);
+  }
+  ASSERT_TRUE(returned) << "the stack blocked on a full queue";
   EXPECT_EQ(tiny.drain(), std::vector<DWORD>{BTE_STACK_UP});
   EXPECT_EQ(roomy.drain(), (std::vector<DWORD>{BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP}));
   // Room again: the next event reaches it.

@@ -1,6 +1,8 @@
 // CRadioStateMonitor on the real kernel and stack: records written into its queue become callback calls
 // on its worker thread, until Stop; failures of the platform end the worker quietly.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -103,10 +105,15 @@ class RadioStateMonitorTest : public ::testing::Test {
     kt::onWaitBlocks(nullptr);
   }
 
-  // Runs Stop with a deadline: false when it did not return.
+  // Runs Stop with a deadline. A Stop that does not return leaves a worker running on this monitor, so
+  // the test process cannot go on safely: it ends at once, failed, instead of hanging.
   static bool StopWithin(CRadioStateMonitor& monitor) {
     auto stopping = std::async(std::launch::async, [&] { monitor.Stop(); });
-    return stopping.wait_for(kDeadline) == std::future_status::ready;
+    if (stopping.wait_for(kDeadline) != std::future_status::ready) {
+      std::fprintf(stderr, "FAILED: CRadioStateMonitor::Stop did not return\n");
+      std::_Exit(1);
+    }
+    return true;
   }
 
   static void Write(DWORD id) {
