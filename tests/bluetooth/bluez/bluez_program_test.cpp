@@ -1,0 +1,163 @@
+// The program's radio switch, its radio state monitor and radiolet-radio, all on the mock BlueZ.
+#include <signal.h>
+
+#include <boost/bind/bind.hpp>
+#include <condition_variable>
+#include <mutex>
+
+#include "BluezTestFixture.h"
+#include "CBluetoothRadio.h"
+#include "RadioStateMonitor.h"
+#include "Subprocess.h"
+#include "bluetooth/Testing.h"
+#include "kernel/Testing.h"
+
+namespace radiolet::testbus {
+namespace {
+
+using radiolet::test::deadlineIn;
+using radiolet::test::Subprocess;
+
+constexpr double kDeadlineSeconds = 10;
+
+class BluezProgramTest : public BluezFixture {
+ protected:
+  void useBluez() {
+    auto made = plat::bluetooth::createBluezBackend();
+    ASSERT_TRUE(made);
+    plat::bluetooth::testing::useBackend(std::move(made));
+  }
+  void TearDown() override {
+    plat::kernel::testing::onWaitBlocks(nullptr);
+    plat::bluetooth::testing::useBackend(nullptr);
+  }
+
+  // Both adapters as (Powered, Discoverable) read from the mock.
+  std::vector<std::pair<bool, bool>> adapters() {
+    std::vector<std::pair<bool, bool>> flags;
+    for (const char* name : {"hci0", "hci1"}) {
+      flags.emplace_back(bluez.adapterFlag(name, "Powered"), bluez.adapterFlag(name, "Discoverable"));
+    }
+    return flags;
+  }
+
+  static std::unique_ptr<Subprocess> tool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{RADIOLET_RADIO_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<Subprocess>(argv, std::map<std::string, std::string>{{"RADIOLET_RADIO", "bluez"}});
+  }
+  // Runs radiolet-radio to its end: exit code and standard output.
+  static std::pair<int, std::string> run(const std::vector<std::string>& args) {
+    auto child = tool(args);
+    std::string out = child->remainingStdout(deadlineIn(kDeadlineSeconds));
+    child->remainingStderr(deadlineIn(kDeadlineSeconds));
+    return {child->wait(deadlineIn(kDeadlineSeconds)).value_or(-1), out};
+  }
+};
+
+TEST_F(BluezProgramTest, RadioSwitchTogglesEveryAdapterFromTheRealMode) {
+  bluez.start();
+  // Connectable, as set elsewhere: on, so the press switches off.
+  addAdapters({{"hci0", true, false}, {"hci1", false, false}});
+  ASSERT_NO_FATAL_FAILURE(useBluez());
+  CBluetoothRadio radio;
+
+  ASSERT_TRUE(radio.IsEnabled());
+  radio.Disable();
+  EXPECT_EQ(adapters(), (std::vector<std::pair<bool, bool>>{{false, false}, {false, false}}));
+  ASSERT_FALSE(radio.IsEnabled());
+  radio.Enable();
+  EXPECT_EQ(adapters(), (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}})) << "on means discoverable";
+  EXPECT_TRUE(radio.IsEnabled());
+
+  bluez.stop();
+  EXPECT_FALSE(radio.IsEnabled()) << "no BlueZ reads as off";
+}
+
+class Reports {
+ public:
+  void Add(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(on);
+    m_changed.notify_all();
+  }
+  bool WaitFor(const std::vector<bool>& calls) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_calls == calls; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<bool> m_calls;
+};
+
+TEST_F(BluezProgramTest, MonitorReportsEveryUpAndDownWhateverSwitchedIt) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}, {"hci1", true, false}});
+  ASSERT_NO_FATAL_FAILURE(useBluez());
+
+  Reports reports;
+  CRadioStateMonitor monitor;
+  // Act only once the worker is parked on its queue, so it is registered for the events.
+  std::mutex parkedMutex;
+  std::condition_variable parkedChanged;
+  bool parked = false;
+  const DWORD self = GetCurrentThreadId();
+  plat::kernel::testing::onWaitBlocks([&](DWORD thread) {
+    if (thread != self) {
+      std::lock_guard<std::mutex> lock(parkedMutex);
+      parked = true;
+      parkedChanged.notify_all();
+    }
+  });
+  monitor.Start(boost::bind(&Reports::Add, &reports, boost::placeholders::_1));
+  {
+    std::unique_lock<std::mutex> lock(parkedMutex);
+    ASSERT_TRUE(parkedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return parked; }));
+  }
+  plat::kernel::testing::onWaitBlocks(nullptr);
+
+  bluez.setFromOutside("hci0", "Powered", "false");
+  bluez.removeAdapter("hci1");  // unplugged: the last powered one gone
+  ASSERT_TRUE(reports.WaitFor({false}));
+  bluez.addAdapter("hci1");
+  ASSERT_TRUE(reports.WaitFor({false, true}));
+  bluez.stop();
+  ASSERT_TRUE(reports.WaitFor({false, true, false}));
+
+  monitor.Stop();
+  EXPECT_TRUE(reports.WaitFor({false, true, false})) << "nothing more after the service went";
+}
+
+TEST_F(BluezProgramTest, RadioletRadioReadsSwitchesAndWatchesBlueZ) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}, {"hci1", false, false}});
+
+  EXPECT_EQ(run({"status"}), std::make_pair(0, std::string("on (connectable)\n")));
+  EXPECT_EQ(run({"on"}).first, 0);
+  EXPECT_EQ(adapters(), (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}}));
+  EXPECT_EQ(run({"status"}), std::make_pair(0, std::string("on (discoverable)\n")));
+  EXPECT_EQ(run({"connectable"}).first, 0);
+  EXPECT_EQ(adapters(), (std::vector<std::pair<bool, bool>>{{true, false}, {true, false}}));
+  EXPECT_EQ(run({"off"}).first, 0);
+  EXPECT_EQ(run({"status"}), std::make_pair(0, std::string("off\n")));
+
+  auto watch = tool({"watch"});
+  ASSERT_TRUE(watch->waitForStderr("watching", deadlineIn(kDeadlineSeconds)));
+  bluez.setFromOutside("hci1", "Powered", "true");
+  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "up");
+  bluez.stop();
+  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down");
+  watch->signal(SIGINT);
+  EXPECT_EQ(watch->wait(deadlineIn(kDeadlineSeconds)), 0);
+
+  // With BlueZ gone, radiolet-radio falls back to nothing silently wrong: it fails, saying so.
+  auto status = tool({"status"});
+  EXPECT_EQ(status->remainingStdout(deadlineIn(kDeadlineSeconds)), "");
+  EXPECT_FALSE(status->remainingStderr(deadlineIn(kDeadlineSeconds)).empty());
+  EXPECT_NE(status->wait(deadlineIn(kDeadlineSeconds)).value_or(0), 0);
+}
+
+}  // namespace
+}  // namespace radiolet::testbus
