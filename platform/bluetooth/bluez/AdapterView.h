@@ -37,6 +37,7 @@ class AdapterView {
 
   // The adapters' object paths in path order.
   std::vector<std::string> adapters() const;
+  // Whether org.bluez runs and has been read.
   ServiceState service() const;
   // True while any adapter is powered.
   bool radioOn() const;

@@ -24,7 +24,9 @@ class BluezRadio final : public Backend {
   // Stops following, lets every call in flight end and joins the loop thread.
   ~BluezRadio() override;
 
-  // Blocks until the bus and the service have answered (or not) at most until the deadline.
+  // Blocks until the bus and the service have answered (or not), at most until the deadline. NoBus: the
+  // bus cannot be reached; NoService: org.bluez has no owner; Ready: its adapters are read; Silent: it has
+  // an owner that has not listed its adapters by the deadline.
   Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
 
   // Calls are serialised: the listener is never entered twice at once, and each call carries the state

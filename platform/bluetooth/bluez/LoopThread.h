@@ -29,6 +29,7 @@ class LoopThread {
   // Runs the task on the loop thread soon. Tasks posted before stop() run before onStop.
   void post(Task task);
   bool onLoopThread() const;
+  // The loop's own context (never null), owned by this object.
   GMainContext* context() const { return m_context; }
 
  private:

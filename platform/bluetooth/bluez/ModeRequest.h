@@ -14,7 +14,9 @@ class ModeRequest {
 
   ModeRequest(DWORD mode, Clock::time_point deadline) : m_mode(mode), m_deadline(deadline) {}
 
+  // The mode asked for (0, 1 or 2).
   DWORD mode() const { return m_mode; }
+  // When the caller stops waiting; every write must be answered by then.
   Clock::time_point deadline() const { return m_deadline; }
 
   // Records the outcome; only the first one counts.

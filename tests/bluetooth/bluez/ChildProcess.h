@@ -17,6 +17,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // The child's process id, or -1 once it has been reaped.
   pid_t pid() const { return m_pid; }
   // One line of the child's captured output without its newline; throws when none comes by the deadline.
   std::string readLine(std::chrono::milliseconds deadline);

@@ -55,6 +55,7 @@ class MockBluez {
   // A signal sent by some other client on the bus, not by org.bluez (`gdbus emit`).
   void emitAsImpostor(const std::string& path, const std::string& signal, const std::vector<std::string>& args);
 
+  // The object path of the adapter named like "hci0".
   static std::string adapterPath(const std::string& name) { return "/org/bluez/" + name; }
 
  private:

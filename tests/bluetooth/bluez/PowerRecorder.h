@@ -13,6 +13,7 @@ namespace radiolet::testbus {
 
 class PowerRecorder {
  public:
+  // A listener that records into this recorder, which must outlive the backend using it.
   plat::bluetooth::Backend::PowerListener listener() {
     return [this](bool on) {
       {

@@ -17,6 +17,7 @@ class PrivateBus {
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
+  // The bus's D-Bus address, as DBUS_SYSTEM_BUS_ADDRESS now holds it.
   const std::string& address() const { return m_address; }
   // A folder of this bus's own for logs and sockets.
   const std::string& dir() const { return m_dir; }
