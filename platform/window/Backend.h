@@ -85,23 +85,32 @@ class Backend {
   virtual Rect workArea() = 0;
   // GetSystemMetrics for the indices the backend knows; 0 for the rest.
   virtual int systemMetric(int index) = 0;
-  // Size of a dialog's outer frame for the given client size (caption and borders added).
+  // The outer frame (caption and borders added) around a dialog's client area; both in screen
+  // coordinates. A backend whose frame the desktop draws outside the window returns client.
   virtual Rect frameForClient(const Rect& client) = 0;
 
   // The core made a window (a dialog first, then its controls); false when it cannot be shown.
+  // Every call below comes on the thread that made the window.
   virtual bool createWindow(const WindowView& window, InputSink& input) = 0;
+  // The core destroys a dialog's controls first, then the dialog.
   virtual void destroyWindow(HWND window) = 0;
   virtual void windowChanged(const WindowView& window, Change what) = 0;
   virtual void iconChanged(HWND dialog, IconSize size, const IconImage& image) = 0;
 
-  // Runs the thread's loop until driver.done().
+  // Runs the thread's loop until driver.done(). Loops nest: a handler may start another modal
+  // dialog, whose loop runs inside this one. An InputSink call may end the dialog and destroy
+  // its windows before it returns.
   virtual void runLoop(LoopDriver& driver) = 0;
 };
 
-// One registry row: create() returns null when the backend cannot run here.
+// One registry row: create() returns null when the backend cannot run here, and then
+// failure() (may be null) says why in one line. A row with onlyWhenNamed is tried only when
+// RADIOLET_WINDOW names it.
 struct BackendEntry {
   const char* name;
   std::unique_ptr<Backend> (*create)();
+  const char* (*failure)() = nullptr;
+  bool onlyWhenNamed = false;
 };
 
 }  // namespace plat::window

@@ -1,6 +1,6 @@
 #pragma once
 // The common controls library's initialisation. The controls the program uses (buttons and
-// statics) are always there; the call only checks what it is given and records the classes.
+// statics) are always there, so the call only checks what it is given.
 #include "platform/types.h"
 
 struct INITCOMMONCONTROLSEX {
@@ -20,5 +20,5 @@ constexpr DWORD ICC_DATE_CLASSES = 0x00000100;
 constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
 
 // TRUE when the structure is there and its dwSize is 8; FALSE (ERROR_INVALID_PARAMETER) for a
-// null pointer or any other size. The classes asked for are added to those initialised.
+// null pointer or any other size.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

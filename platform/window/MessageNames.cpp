@@ -1,0 +1,37 @@
+#include "MessageNames.h"
+
+#include "platform/window.h"
+
+namespace plat::window {
+
+MessageNames& MessageNames::instance() {
+  static MessageNames* names = new MessageNames;
+  return *names;
+}
+
+MessageNames::MessageNames() : next_(kFirstRegisteredMessage) {}
+
+std::u16string foldedName(const WCHAR* name) {
+  std::u16string folded;
+  for (const WCHAR* c = name; *c; ++c) {
+    char16_t ch = *c;
+    bool asciiCapital = ch >= u'A' && ch <= u'Z';
+    bool latinCapital = ch >= 0x00C0 && ch <= 0x00DE && ch != 0x00D7;  // not the multiplication sign
+    folded.push_back(asciiCapital || latinCapital ? static_cast<char16_t>(ch + 0x20) : ch);
+  }
+  return folded;
+}
+
+UINT MessageNames::registerName(const WCHAR* name) {
+  if (!name || !*name) return 0;
+  std::u16string key = foldedName(name);
+  std::lock_guard<std::mutex> hold(lock_);
+  auto found = numbers_.find(key);
+  if (found != numbers_.end()) return found->second;
+  if (next_ > kLastRegisteredMessage) return 0;
+  UINT number = next_++;
+  numbers_.emplace(std::move(key), number);
+  return number;
+}
+
+}  // namespace plat::window

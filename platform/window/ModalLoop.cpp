@@ -1,0 +1,24 @@
+#include "ModalLoop.h"
+
+#include "DialogInput.h"
+#include "Dispatch.h"
+#include "Focus.h"
+
+namespace plat::window {
+
+void ModalLoop::dispatch() {
+  std::size_t waiting = queue_.size();
+  MSG message;
+  while (waiting-- > 0 && !run_.ended && queue_.take(message)) {
+    // A window destroyed after the message was queued gets nothing.
+    if (!IsWindow(message.hwnd)) continue;
+    // The dialog's own keys are the dialog's business, as for keys the user presses.
+    if (message.message == WM_KEYDOWN && dialogOf(message.hwnd) == run_.dialog) {
+      DialogInput::instance().keyPressed(message.hwnd, static_cast<int>(message.wParam));
+      continue;
+    }
+    deliver(message.hwnd, message.message, message.wParam, message.lParam);
+  }
+}
+
+}  // namespace plat::window
