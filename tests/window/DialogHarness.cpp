@@ -1,0 +1,130 @@
+#include "DialogHarness.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "headless/HeadlessTesting.h"
+
+namespace radiolet_test {
+namespace {
+
+Script* current = nullptr;  // set and cleared on the test's thread while no dialog runs
+
+}  // namespace
+
+Bytes standardTemplate(DWORD style, short x, short y, short cx, short cy, const std::u16string& caption,
+                       const std::vector<Item>& items, std::uint16_t pointSize, const std::u16string& face) {
+  Bytes b;
+  b.u32(style).u32(0).u16(static_cast<std::uint16_t>(items.size()));
+  b.u16(static_cast<std::uint16_t>(x)).u16(static_cast<std::uint16_t>(y));
+  b.u16(static_cast<std::uint16_t>(cx)).u16(static_cast<std::uint16_t>(cy));
+  b.u16(0).u16(0).str(caption);
+  if (style & DS_SETFONT) b.u16(pointSize).str(face);
+  for (const Item& item : items) {
+    b.align4().u32(item.style).u32(0);
+    b.u16(static_cast<std::uint16_t>(item.x)).u16(static_cast<std::uint16_t>(item.y));
+    b.u16(static_cast<std::uint16_t>(item.cx)).u16(static_cast<std::uint16_t>(item.cy)).u16(item.id);
+    b.ordinal(item.classAtom).str(item.text).u16(0);
+  }
+  return b;
+}
+
+Bytes programLikeTemplate() {
+  return standardTemplate(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0, 105, 45, u"Radiolet",
+                          {{DLG_CLASS_BUTTON, 0x50010001, 28, 24, 50, 14, 1002, u"Disable"},
+                           {DLG_CLASS_STATIC, 0x50020001, 16, 7, 73, 8, 1000, u"Bluetooth is enabled.  "}});
+}
+
+HeapTemplate::HeapTemplate(const std::vector<std::uint8_t>& bytes, std::size_t n)
+    : bytes_(exactCopy(bytes, n)), extent_(std::make_unique<plat::window::KnownExtent>(bytes_.get(), n)) {}
+
+Script::Script(Handler handler) : handler_(std::move(handler)) {
+  if (current) throw std::logic_error("one script at a time");
+  current = this;
+}
+
+Script::~Script() { current = nullptr; }
+
+DLGPROC Script::proc() { return &Script::scriptedProc; }
+
+std::vector<Seen> Script::seen() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return seen_;
+}
+
+std::vector<Seen> Script::seen(UINT message) const {
+  std::vector<Seen> found;
+  for (const Seen& s : seen())
+    if (s.message == message) found.push_back(s);
+  return found;
+}
+
+INT_PTR Script::scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Script* script = current;
+  if (!script) return FALSE;
+  {
+    std::lock_guard<std::mutex> hold(script->lock_);
+    script->seen_.push_back(Seen{window, message, wParam, lParam});
+  }
+  return script->handler_ ? script->handler_(window, message, wParam, lParam)
+                          : defaultAnswer(window, message, wParam, lParam);
+}
+
+INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND) {
+    EndDialog(window, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+DialogThread::DialogThread(LPCDLGTEMPLATEW dialogTemplate, DLGPROC proc, LPARAM initParam, HWND owner) {
+  std::mutex started;
+  std::condition_variable ready;
+  bool haveId = false;
+  thread_ = std::thread([&, dialogTemplate, proc, initParam, owner] {
+    {
+      // Notified under the lock: the constructor's locals are gone once it sees haveId.
+      std::lock_guard<std::mutex> hold(started);
+      threadId_ = GetCurrentThreadId();
+      haveId = true;
+      ready.notify_one();
+    }
+    INT_PTR r = DialogBoxIndirectParamW(nullptr, dialogTemplate, owner, proc, initParam);
+    DWORD e = GetLastError();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      result_ = r;
+      error_ = e;
+      done_ = true;
+    }
+    finished_.notify_all();
+  });
+  std::unique_lock<std::mutex> hold(started);
+  ready.wait(hold, [&] { return haveId; });
+}
+
+DialogThread::~DialogThread() {
+  // A test that failed half-way leaves its dialog open: cancel it so the thread can end.
+  if (!result(std::chrono::milliseconds(0))) {
+    HWND open = plat::window::headless::waitForDialog(std::chrono::milliseconds(0));
+    if (open) plat::window::headless::pressKey(open, VK_ESCAPE, kDeadline);
+  }
+  thread_.join();
+}
+
+std::optional<INT_PTR> DialogThread::result(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!finished_.wait_for(hold, timeout, [&] { return done_; })) return std::nullopt;
+  return result_;
+}
+
+DWORD DialogThread::lastError() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return error_;
+}
+
+void useHeadlessBackend() { setenv("RADIOLET_WINDOW", "headless", 1); }
+
+}  // namespace radiolet_test

@@ -1,0 +1,113 @@
+#pragma once
+// Running dialogs of the window core on a thread of their own under the headless backend, from
+// templates built in the test, with a dialog procedure each test scripts.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LittleEndian.h"
+#include "platform/window.h"
+#include "resources/ResourceExtent.h"
+
+namespace radiolet_test {
+
+constexpr std::chrono::milliseconds kDeadline{5000};
+
+// One item of a template, in dialog units.
+struct Item {
+  std::uint16_t classAtom;  // DLG_CLASS_BUTTON, DLG_CLASS_STATIC, ...
+  DWORD style;
+  short x, y, cx, cy;
+  std::uint16_t id;
+  std::u16string text;
+};
+
+// A standard template: head, no menu, the dialog class, the caption, the font when style has
+// DS_SETFONT, then the items at four-byte boundaries.
+Bytes standardTemplate(DWORD style, short x, short y, short cx, short cy, const std::u16string& caption,
+                       const std::vector<Item>& items, std::uint16_t pointSize = 8,
+                       const std::u16string& face = u"MS Sans Serif");
+
+// A dialog like the program's: a default push button 1002 (the only tab stop) and a static 1000.
+Bytes programLikeTemplate();
+
+// Template bytes in a heap block of exactly their size, known to the core as template bytes.
+class HeapTemplate {
+ public:
+  explicit HeapTemplate(const std::vector<std::uint8_t>& bytes) : HeapTemplate(bytes, bytes.size()) {}
+  // The first n bytes only.
+  HeapTemplate(const std::vector<std::uint8_t>& bytes, std::size_t n);
+  LPCDLGTEMPLATEW get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.get()); }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::unique_ptr<plat::window::KnownExtent> extent_;
+};
+
+// What a scripted dialog procedure saw, in order.
+struct Seen {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// The procedure's behaviour: its answer to each message. Unset, WM_INITDIALOG answers TRUE and
+// any WM_COMMAND ends the dialog with the command's id.
+using Handler = std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)>;
+
+class Script {
+ public:
+  explicit Script(Handler handler = nullptr);
+  ~Script();
+  static DLGPROC proc();
+
+  std::vector<Seen> seen() const;
+  // The messages seen with that number.
+  std::vector<Seen> seen(UINT message) const;
+
+ private:
+  static INT_PTR scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  mutable std::mutex lock_;
+  std::vector<Seen> seen_;
+  Handler handler_;
+};
+
+// Default answers, for handlers that only change some messages.
+INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// DialogBoxIndirectParamW on a thread of its own.
+class DialogThread {
+ public:
+  DialogThread(LPCDLGTEMPLATEW dialogTemplate, DLGPROC proc, LPARAM initParam = 0, HWND owner = nullptr);
+  ~DialogThread();
+  DialogThread(const DialogThread&) = delete;
+  DialogThread& operator=(const DialogThread&) = delete;
+
+  // The result once the call has returned, or nothing at the timeout.
+  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline);
+  // GetLastError on the dialog's thread right after the call returned.
+  DWORD lastError();
+  DWORD threadId() const { return threadId_; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  INT_PTR result_ = 0;
+  DWORD error_ = 0;
+  DWORD threadId_ = 0;
+  std::thread thread_;
+};
+
+// Chooses the headless backend for this test process before anything asks for one.
+void useHeadlessBackend();
+
+}  // namespace radiolet_test
