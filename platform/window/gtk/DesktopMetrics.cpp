@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "Codes.h"
+#include "platform/window.h"
 
 namespace plat::window {
 namespace {
@@ -40,12 +40,12 @@ int desktopMetric(int index) {
   // Icons are handed to the desktop in device pixels, so their sizes follow the monitor's scale.
   int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
   switch (index) {
-    case kMetricCxScreen: return desktopScreen().width();
-    case kMetricCyScreen: return desktopScreen().height();
-    case kMetricCxIcon:
-    case kMetricCyIcon: return 32 * scale;
-    case kMetricCxSmallIcon:
-    case kMetricCySmallIcon: return 16 * scale;
+    case SM_CXSCREEN: return desktopScreen().width();
+    case SM_CYSCREEN: return desktopScreen().height();
+    case SM_CXICON:
+    case SM_CYICON: return 32 * scale;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16 * scale;
     default: return 0;
   }
 }

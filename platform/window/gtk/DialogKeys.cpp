@@ -2,7 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include "Codes.h"
+#include "platform/window.h"
 
 namespace plat::window {
 
@@ -12,13 +12,13 @@ int dialogKeyFor(guint keyval, GdkModifierType state) {
   switch (keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter: return kKeyReturn;
-    case GDK_KEY_Escape: return kKeyEscape;
+    case GDK_KEY_ISO_Enter: return VK_RETURN;
+    case GDK_KEY_Escape: return VK_ESCAPE;
     case GDK_KEY_space:
-    case GDK_KEY_KP_Space: return kKeySpace;
+    case GDK_KEY_KP_Space: return VK_SPACE;
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:
-    case GDK_KEY_ISO_Left_Tab: return kKeyTab;
+    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
     default: return 0;
   }
 }
