@@ -1,0 +1,25 @@
+// The start routine: by the time main runs, static construction is done; WinMain's result becomes the
+// process's exit code (so -1 leaves as 255).
+#include <exception>
+#include <string>
+
+#include "platform/kernel.h"
+#include "platform/start.h"
+#include "start/CommandLine.h"
+#include "start/FailureReport.h"
+
+int main(int argc, char** argv) {
+  const char* program = plat::start::programName(argc > 0 ? argv[0] : nullptr);
+  try {
+    // The program ignores its command line, but it is given one all the same, as on the device.
+    std::u16string commandLine = plat::start::commandLineFrom(argc, argv);
+    const int result = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    if (result == -1) plat::start::reportShowFailure(program, GetLastError());
+    return result;
+  } catch (const std::exception& error) {
+    plat::start::reportException(program, error.what());
+  } catch (...) {
+    plat::start::reportException(program, nullptr);
+  }
+  return plat::start::kExitOnException;
+}
