@@ -1,5 +1,6 @@
 #include "DialogHarness.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -110,6 +111,11 @@ DialogThread::~DialogThread() {
   if (!result(std::chrono::milliseconds(0))) {
     HWND open = plat::window::headless::waitForDialog(std::chrono::milliseconds(0));
     if (open) plat::window::headless::pressKey(open, VK_ESCAPE, kDeadline);
+    // Joining a dialog that will not end would hang the whole run: fail it loudly instead.
+    if (!result(kDeadline)) {
+      std::fprintf(stderr, "a dialog of the test did not end; giving up\n");
+      std::abort();
+    }
   }
   thread_.join();
 }
