@@ -1,0 +1,124 @@
+"""One test's own desktop: an X display, a session bus with the accessibility bus on it, and
+the program started there. Everything started here is ended when the with-block ends."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import bus
+from processes import DEADLINE, Started, TestFailure, start_bus, start_xvfb
+from waiting import Waiter
+
+# Sanitizer settings reach the program under test; nothing else of the caller's environment does.
+PASSED_THROUGH = ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS")
+
+
+class Program:
+    """The program under test, with a pidfd that becomes readable when it ends. Its standard
+    error goes to a file, so that no pipe fills up while nobody reads it."""
+
+    def __init__(self, args, env, tmp):
+        self._stderr_path = os.path.join(tmp, f"stderr-{len(os.listdir(tmp))}")
+        with open(self._stderr_path, "w") as stderr:
+            self.started = Started(os.path.basename(args[0]), args, env, stdout=subprocess.DEVNULL, stderr=stderr)
+        self.pidfd = os.pidfd_open(self.started.pid)
+
+    @property
+    def pid(self):
+        return self.started.pid
+
+    def wait_exit(self, timeout=DEADLINE):
+        """(exit code, standard error) once the program has ended; fails after timeout."""
+        code = self.started.wait(timeout)
+        with open(self._stderr_path) as stderr:
+            return code, stderr.read()
+
+    def stop(self):
+        self.started.stop()
+        os.close(self.pidfd)
+
+
+class Desktop:
+    def __init__(self):
+        self._started = []
+        self.tmp = tempfile.mkdtemp(prefix="radiolet-e2e-")
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def _start(self):
+        home = os.path.join(self.tmp, "home")
+        runtime = os.path.join(self.tmp, "run")
+        os.mkdir(home, 0o700)
+        os.mkdir(runtime, 0o700)
+        env = {k: os.environ[k] for k in PASSED_THROUGH if k in os.environ}
+        env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   LANG="C.UTF-8", GDK_BACKEND="x11", GSETTINGS_BACKEND="memory")
+
+        xvfb, self.display_name = start_xvfb(env)
+        self._started.append(xvfb)
+        env["DISPLAY"] = self.display_name
+
+        session, address = start_bus(env, self.tmp, "session bus")
+        self._started.append(session)
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        launcher = Started("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                           env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._started.append(launcher)
+        # The test itself is a client of the same display and buses.
+        os.environ["DISPLAY"] = self.display_name
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.session = bus.connect(address)
+        bus.wait_for_name(self.session, "org.a11y.Bus", "the accessibility bus launcher")
+        self.env = env
+
+        import accessibility  # only now: it finds the accessibility bus from the session bus
+        from xwindow import XScreen
+        self.waiter = Waiter()
+        self.watch = accessibility.Watch(self.waiter)
+        self.x = XScreen(self.display_name)
+
+    def keep(self, started):
+        """Ends started with the desktop."""
+        self._started.append(started)
+        return started
+
+    def launch(self, args, env):
+        program = Program(args, env, self.tmp)
+        self._started.append(program)
+        return program
+
+    def screenshot(self, window_id, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        done = subprocess.run(["import", "-display", self.display_name, "-window", hex(window_id), path],
+                              env=self.env, capture_output=True, text=True, timeout=DEADLINE)
+        if done.returncode != 0:
+            raise TestFailure(f"screenshot: {done.stderr.strip()}")
+
+    def input(self, *xdotool_args):
+        """Keys and clicks through the X server's test extension, as a user's would arrive."""
+        done = subprocess.run(["xdotool", *xdotool_args], env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE)
+        if done.returncode != 0:
+            raise TestFailure(f"xdotool {' '.join(xdotool_args)}: {done.stderr.strip()}")
+
+    def __exit__(self, *_):
+        for name in ("watch", "x"):
+            part = getattr(self, name, None)
+            if part:
+                part.close()
+        if getattr(self, "session", None):
+            self.session.close_sync(None)
+        for started in reversed(self._started):
+            started.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False

@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Radiolet's dialog on a real display, read the way a screen reader reads it.
+
+One scenario per run, on one radio (the simulated one or BlueZ's mock), on a desktop of its
+own: see SCENARIOS at the end.
+"""
+
+import argparse
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop  # noqa: E402
+from processes import TestFailure  # noqa: E402
+from radios import RADIOS  # noqa: E402
+
+ON = ("Bluetooth is enabled.", "Disable")
+OFF = ("Bluetooth is disabled.", "Enable")
+CANCELLED = 2
+
+
+def check(condition, what):
+    if not condition:
+        raise TestFailure(what)
+
+
+class Run:
+    """The program started on the desktop with the radio, its dialog found."""
+
+    def __init__(self, desktop, radio, args):
+        self.desktop, self.radio, self.args = desktop, radio, args
+        self.program = desktop.launch([args.program], radio.env)
+        self.dialog = desktop.watch.wait_for_dialog(self.program.pid, self.program.pidfd)
+        self.window = desktop.x.toplevel_of(self.program.pid)
+
+    def expect_texts(self, expected, what):
+        check(self.dialog.texts() == expected, f"{what}: showing {self.dialog.texts()}, expected {expected}")
+
+    def act_and_follow(self, action, expected):
+        """Does action, then waits until the texts show expected and a screen reader heard so."""
+        mark, before = self.desktop.watch.mark(), self.dialog.texts()
+        check(before != expected, f"already showing {expected} before the action")
+        action()
+        self.desktop.watch.wait_for_texts(self.dialog, before, expected, mark, self.program.pidfd)
+
+    def click(self):
+        x, y = self.dialog.button_centre()
+        self.desktop.input("mousemove", str(x), str(y), "click", "1")
+
+    def key(self, name):
+        # Without a window manager nothing gives the window the keyboard: the test does, as
+        # a window manager would when the window is clicked or mapped.
+        self.desktop.input("windowfocus", str(self.window.id), "key", name)
+
+    def expect_radio(self, on, what):
+        check(self.radio.is_on() == on, f"{what}: the radio is {'on' if self.radio.is_on() else 'off'}")
+        if on and hasattr(self.radio, "discoverable"):
+            # Enable asks for mode 2: powered and discoverable.
+            check(self.radio.discoverable(), f"{what}: the adapter is on but not discoverable")
+
+    def expect_exit(self, code, what):
+        got, stderr = self.program.wait_exit()
+        check(got == code, f"{what}: exit code {got}, expected {code}; stderr: {stderr.strip()!r}")
+        check(stderr == "", f"{what}: the program complained: {stderr.strip()!r}")
+
+    def screenshot(self):
+        path = os.path.join(self.args.artifacts, f"dialog-{self.radio.name}-{self.args.scenario}.png")
+        self.desktop.screenshot(self.window.id, path)
+        print(f"screenshot: {path}")
+
+
+def expect_centred(run):
+    """The dialog stands in the middle of the screen (no window manager: the work area is the
+    whole screen and the frame is the window), as the X server and the screen reader see it."""
+    width, height = run.desktop.x.size()
+    x, y, w, h = run.desktop.x.frame(run.window)
+    check((x, y) == (width // 2 - w // 2, height // 2 - h // 2),
+          f"window at {x},{y} size {w}x{h}: not centred on {width}x{height}")
+    check(run.dialog.extents() == (x, y, w, h), f"the screen reader sees the frame at {run.dialog.extents()}")
+    # Both controls lie inside the window, so neither text is cut by its edge.
+    for part in (run.dialog.label, run.dialog.button):
+        e = part.queryComponent().getExtents(0)
+        check(x <= e.x and e.x + e.width <= x + w and y <= e.y and e.y + e.height <= y + h,
+              f"{part.getRoleName()} at {e.x},{e.y} {e.width}x{e.height} sticks out of the window")
+    # The static text is centred in its rectangle: as much room left of its first character as
+    # right of its last.
+    label = run.dialog.label.queryComponent().getExtents(0)
+    text = run.dialog.label.queryText()
+    first = text.getCharacterExtents(0, 0)
+    last = text.getCharacterExtents(text.characterCount - 1, 0)
+    left_gap, right_gap = first[0] - label.x, label.x + label.width - (last[0] + last[2])
+    check(left_gap >= 0 and right_gap >= 0 and abs(left_gap - right_gap) <= 1,
+          f"the label's text is not centred: {left_gap} px left of it, {right_gap} px right")
+
+
+def expect_button_ready(run):
+    """The button is the default one and has the keyboard focus from the start."""
+    import pyatspi
+    states = run.dialog.button_states()
+    check(states.contains(pyatspi.STATE_IS_DEFAULT), "the button is not the default button")
+    check(states.contains(pyatspi.STATE_FOCUSED), "the button does not have the focus")
+
+
+def start_on_click_and_keys(run):
+    run.expect_texts(ON, "radio on at start")
+    expect_centred(run)
+    expect_button_ready(run)
+    run.screenshot()
+    run.act_and_follow(run.click, OFF)
+    run.expect_radio(False, "after a click on Disable")
+    run.act_and_follow(lambda: run.key("Return"), ON)
+    run.expect_radio(True, "after Enter on Enable")
+    run.act_and_follow(lambda: run.key("space"), OFF)
+    run.expect_radio(False, "after Space on Disable")
+    run.key("Escape")
+    run.expect_exit(CANCELLED, "after Esc")
+
+
+def start_off_outside_switch(run):
+    run.expect_texts(OFF, "radio off at start")
+    expect_centred(run)
+    run.screenshot()
+    run.act_and_follow(lambda: run.radio.switch(True), ON)
+    run.act_and_follow(lambda: run.radio.switch(False), OFF)
+    run.act_and_follow(run.dialog.press_by_action, ON)
+    run.expect_radio(True, "after the screen reader's click on Enable")
+    run.desktop.x.ask_to_close(run.window)
+    run.expect_exit(CANCELLED, "after the window's close button")
+
+
+# name: (radio on at start, the scenario)
+SCENARIOS = {
+    "start-on-click-and-keys": (True, start_on_click_and_keys),
+    "start-off-outside-switch": (False, start_off_outside_switch),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--radio", choices=sorted(RADIOS), required=True)
+    parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+    # ctest ends a test that overruns with a signal: clean up as on any other failure.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+
+    start_on, scenario = SCENARIOS[args.scenario]
+    with Desktop() as desktop:
+        radio = RADIOS[args.radio](desktop.tmp, desktop.env, args.tool)
+        desktop.keep(radio)
+        if not start_on:
+            radio.switch(False)
+        check(radio.is_on() == start_on, "the radio is not as the scenario starts")
+        scenario(Run(desktop, radio, args))
+    print(f"{args.radio} {args.scenario}: passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except TestFailure as failure:
+        sys.exit(f"FAILED: {failure}")

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Without a display the dialog cannot be shown: radiolet exits with 255 and says why in one
+line on standard error. Cases: no display named, an X display nobody serves, a Wayland
+display nobody serves."""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from processes import DEADLINE, TestFailure, start_xvfb  # noqa: E402
+
+
+def unserved_x_display(env):
+    """A display number that an X server served a moment ago and nobody serves now."""
+    server, name = start_xvfb(env)
+    server.stop()
+    return name
+
+
+def run(program, env):
+    done = subprocess.run([program], env=env, capture_output=True, text=True, timeout=DEADLINE)
+    return done.returncode, done.stderr
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    args = parser.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+
+    tmp = tempfile.mkdtemp(prefix="radiolet-nodisplay-")
+    try:
+        sim = os.path.join(tmp, "sim")
+        os.mkdir(sim, 0o700)
+        runtime = os.path.join(tmp, "run")
+        os.mkdir(runtime, 0o700)
+        base = {k: os.environ[k] for k in ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")
+                if k in os.environ}
+        # The radio is named, so that the only line on standard error is the display's.
+        base.update(HOME=tmp, XDG_RUNTIME_DIR=runtime, RADIOLET_RADIO="sim", RADIOLET_SIM_DIR=sim)
+        cases = {
+            "no display named": dict(base),
+            "an X display nobody serves": dict(base, DISPLAY=unserved_x_display(base)),
+            "a Wayland display nobody serves": dict(base, WAYLAND_DISPLAY="radiolet-nobody-here"),
+        }
+        failures = []
+        for name, env in cases.items():
+            code, stderr = run(args.program, env)
+            lines = stderr.splitlines()
+            if code != 255 or len(lines) != 1 or "display" not in lines[0].lower():
+                failures.append(f"{name}: exit {code}, stderr {stderr!r}")
+            else:
+                print(f"{name}: exit 255, {lines[0]!r}")
+        if failures:
+            raise TestFailure("; ".join(failures))
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except TestFailure as failure:
+        sys.exit(f"FAILED: {failure}")

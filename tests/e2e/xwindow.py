@@ -1,0 +1,50 @@
+"""The program's top-level window as the X server sees it: where it is, and closing it the
+way a window manager's close button does (WM_DELETE_WINDOW)."""
+
+from Xlib import X, Xatom, display
+from Xlib.protocol import event
+
+from processes import TestFailure
+
+
+class XScreen:
+    def __init__(self, name):
+        self.display = display.Display(name)
+        self.root = self.display.screen().root
+        self._pid = self.display.intern_atom("_NET_WM_PID")
+
+    def close(self):
+        self.display.close()
+
+    def size(self):
+        geometry = self.root.get_geometry()
+        return geometry.width, geometry.height
+
+    def toplevel_of(self, pid):
+        """The one mapped top-level window that the process pid owns."""
+        found = []
+        for window in self.root.query_tree().children:
+            owner = window.get_full_property(self._pid, Xatom.CARDINAL)
+            if owner and owner.value[0] == pid and window.get_attributes().map_state == X.IsViewable:
+                found.append(window)
+        if len(found) != 1:
+            raise TestFailure(f"expected one mapped window of pid {pid}, found {len(found)}")
+        return found[0]
+
+    def frame(self, window):
+        """(x, y, width, height) of window on the screen."""
+        geometry = window.get_geometry()
+        origin = window.translate_coords(self.root, 0, 0)
+        return -origin.x, -origin.y, geometry.width, geometry.height
+
+    def ask_to_close(self, window):
+        """What a window manager sends when the user clicks the close button."""
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        offered = window.get_wm_protocols() or []
+        if delete not in offered:
+            raise TestFailure("the window does not take WM_DELETE_WINDOW")
+        message = event.ClientMessage(window=window, client_type=protocols,
+                                      data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        self.display.sync()
