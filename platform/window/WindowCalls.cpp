@@ -87,7 +87,7 @@ int GetWindowTextLengthW(HWND window) {
   return plat::window::textLength(window);
 }
 
-BOOL IsWindow(HWND window) { return WindowTable::instance().copy(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) { return WindowTable::instance().with(window, [](Window&) {}) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND window) {
   std::optional<Window> w = WindowTable::instance().copy(window);

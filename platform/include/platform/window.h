@@ -124,10 +124,13 @@ constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 
 // Creates the dialog from the standard template, runs its modal loop on the calling thread and
 // destroys it; the value given to EndDialog, or -1 with the last error set when the dialog
-// cannot be made: ERROR_INVALID_PARAMETER (null template or procedure), ERROR_INVALID_DATA (a
-// template that is short, truncated or inconsistent, or that lies in no known bytes),
-// ERROR_INVALID_WINDOW_HANDLE (an owner that is no window), ERROR_NOT_READY (no window backend
-// can run here). The instance is not used: templates come from memory.
+// cannot be made: ERROR_INVALID_PARAMETER (null template), ERROR_INVALID_DATA (a template that
+// is short, truncated or inconsistent, or that lies neither in a loaded resource nor in bytes
+// registered with plat::window::KnownExtent), ERROR_CANNOT_FIND_WND_CLASS (a control other than
+// a button or static, or a dialog class of its own), ERROR_INVALID_WINDOW_HANDLE (an owner that
+// is no window), ERROR_NOT_READY (no window backend can run here). The dialog is hidden while
+// WM_INITDIALOG runs and shown after it unless it was ended there. A null procedure leaves every
+// message to the default handling. The instance is not used: templates come from memory.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
                                 DLGPROC dialogProc, LPARAM initParam);
 // Marks the dialog's modal loop to end with `result`; FALSE (ERROR_INVALID_WINDOW_HANDLE) for a
