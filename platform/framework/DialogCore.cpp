@@ -1,8 +1,27 @@
 #include "platform/framework/DialogCore.h"
 
+#include "framework/Faults.h"
 #include "framework/ModuleObjects.h"
 
 namespace plat::framework {
+namespace {
+
+// Messages whose result a dialog procedure returns itself; for every other message it returns TRUE and
+// leaves the result in DWLP_MSGRESULT.
+bool answeredDirectly(UINT message) {
+  switch (message) {
+    case WM_INITDIALOG:
+    case 0x002E:  // WM_VKEYTOITEM
+    case 0x002F:  // WM_CHARTOITEM
+    case 0x0037:  // WM_QUERYDRAGICON
+    case 0x0039:  // WM_COMPAREITEM
+      return true;
+    default:
+      return message >= 0x0132 && message <= 0x0138;  // the WM_CTLCOLOR messages
+  }
+}
+
+}  // namespace
 
 DialogCore::DialogCore() { m_callData.dialog = this; }
 
@@ -26,6 +45,7 @@ INT_PTR DialogCore::RunModal(UINT templateId, HWND owner, LPARAM initParam) {
   ModuleObjects& objects = ModuleObjects::instance();
   m_callData.threadId = GetCurrentThreadId();
   objects.recordCreation(m_callData);
+  faults::creationRecorded();
 
   // The template is part of the program's own resources; should it be missing all the same, the run
   // fails as it does when the dialog cannot be made, with the lookup's last error.
@@ -78,8 +98,8 @@ INT_PTR DialogCore::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lP
   INT_PTR answer = FALSE;
   if (MapMessage(window, message, wParam, lParam, result, 0)) {
     // WM_INITDIALOG's result is the procedure's own answer (whether the platform sets the focus);
-    // every other result is the dialog's message result.
-    if (message == WM_INITDIALOG) {
+    // so are a few others'. Every other result is the dialog's message result.
+    if (answeredDirectly(message)) {
       answer = result;
     } else {
       SetWindowLongPtrW(window, DWLP_MSGRESULT, result);

@@ -1,0 +1,421 @@
+// The modal dialog base on the real window core (headless backend): attaching the window on its first
+// message, dispatch to the map with its results, the final message and hook, dialogs on several threads
+// and nested on one, control binding and centring.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "ThreadRun.h"
+#include "framework/Testing.h"
+#include "headless/HeadlessTesting.h"
+#include "platform/framework/ControlBinding.h"
+#include "platform/framework/ModalDialog.h"
+
+namespace plat::framework {
+namespace {
+
+namespace hl = plat::window::headless;
+using radiolet::test::kDeadline;
+using radiolet::test::ThreadRun;
+
+// The program's dialog template (linked into this test): a button 1002 and a static 1000.
+constexpr UINT kProgramTemplate = 129;
+constexpr int kButton = 1002;
+constexpr int kStatic = 1000;
+
+constexpr UINT kEcho = WM_USER + 10;     // handled, result twice wParam
+constexpr UINT kDecline = WM_USER + 11;  // unhandled, though the map set a result
+constexpr UINT kRunNested = WM_USER + 12;
+
+struct Seen {
+  HWND window;
+  UINT message;
+  LPARAM lParam;
+  HWND attachedAs;  // the object's handle when the map saw the message
+};
+
+template <UINT Id>
+class Probe : public ModalDialog<Probe<Id>>, public ControlBinding<Probe<Id>> {
+ public:
+  static const UINT TemplateId = Id;
+  using Binding = ControlBinding<Probe<Id>>;
+  using Rows = typename Binding::Row;
+
+  bool takeFinalMessage = false;
+  LRESULT initAnswer = TRUE;
+  std::function<void(Probe&)> onInit;  // on the dialog's thread, inside WM_INITDIALOG
+  std::function<void(Probe&)> onNested;
+  std::vector<Seen> seen;                            // read by the test once the run has returned
+  std::vector<std::pair<HWND, HWND>> finalHooks;     // (window, handle at that moment)
+
+  Window first, second;
+
+  BOOL BindBoth(BOOL toControls, UINT id) {
+    static const Rows rows[] = {{kStatic, &Probe::first}, {kButton, &Probe::second}};
+    return this->BindRows(rows, toControls, id);
+  }
+  BOOL BindMissing() {
+    static const Rows rows[] = {{999, &Probe::first}};
+    return this->BindRows(rows, FALSE, kAllControls);
+  }
+
+  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                  DWORD mapId) override {
+    seen.push_back({window, message, lParam, this->Handle()});
+    if (mapId != 0) return FALSE;
+    switch (message) {
+      case WM_INITDIALOG:
+        if (onInit) onInit(*this);
+        result = initAnswer;
+        return TRUE;
+      case kEcho:
+        result = static_cast<LRESULT>(wParam) * 2;
+        return TRUE;
+      case kDecline:
+        result = 99;
+        return FALSE;
+      case kRunNested:
+        if (onNested) onNested(*this);
+        result = 0;
+        return TRUE;
+      case WM_COMMAND:
+        if (LOWORD(wParam) != IDCANCEL) return FALSE;
+        this->EndDialog(IDCANCEL);
+        result = 0;
+        return TRUE;
+      case kFinalMessage:
+        return takeFinalMessage ? TRUE : FALSE;
+      default:
+        return FALSE;
+    }
+  }
+
+  void AfterFinalMessage(HWND window) override { finalHooks.emplace_back(window, this->Handle()); }
+};
+using ProgramProbe = Probe<kProgramTemplate>;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { radiolet::test::useHeadlessWindows(); }
+  void TearDown() override {
+    testing::onCreationRecorded(nullptr);
+    hl::resetScreen();
+  }
+
+  // Runs the dialog with the owner on a thread, waits for it to show and closes it with Esc.
+  static INT_PTR runAndCancel(ProgramProbe& dialog, LPARAM initParam) {
+    ThreadRun run([&] { return dialog.DoModal(nullptr, initParam); });
+    HWND shown = hl::waitForDialog(kDeadline);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_TRUE(hl::pressKey(shown, VK_ESCAPE, kDeadline));
+    return run.result().value_or(-100);
+  }
+};
+
+struct FinalCase {
+  const char* what;
+  bool mapTakesFinalMessage;
+  std::size_t hookCalls;
+};
+
+class FinalMessageTest : public DialogTest, public ::testing::WithParamInterface<FinalCase> {};
+
+TEST_P(FinalMessageTest, AttachesOnTheFirstMessageAndLetsGoAfterTheFinalOne) {
+  const FinalCase& c = GetParam();
+  ProgramProbe dialog;
+  dialog.takeFinalMessage = c.mapTakesFinalMessage;
+  EXPECT_EQ(dialog.Handle(), nullptr);
+
+  EXPECT_EQ(runAndCancel(dialog, 0x5A5A), IDCANCEL) << c.what;
+
+  ASSERT_FALSE(dialog.seen.empty());
+  const HWND window = dialog.seen.front().window;
+  ASSERT_NE(window, nullptr);
+  for (const Seen& s : dialog.seen) {
+    EXPECT_EQ(s.window, window) << "message " << s.message;
+    // Attached before the map sees anything, and still attached for the final message.
+    EXPECT_EQ(s.attachedAs, window) << "message " << s.message;
+  }
+  EXPECT_EQ(dialog.seen.front().message, WM_INITDIALOG);
+  EXPECT_EQ(dialog.seen.front().lParam, 0x5A5A);
+  // WM_DESTROY, then the final message, and nothing after it.
+  ASSERT_GE(dialog.seen.size(), 2u);
+  EXPECT_EQ(dialog.seen[dialog.seen.size() - 2].message, WM_DESTROY);
+  EXPECT_EQ(dialog.seen.back().message, kFinalMessage);
+
+  ASSERT_EQ(dialog.finalHooks.size(), c.hookCalls) << c.what;
+  if (c.hookCalls) {
+    EXPECT_EQ(dialog.finalHooks.front(), std::make_pair(window, HWND{nullptr}));
+  }
+  // Either way the object holds no window once the run is over.
+  EXPECT_EQ(dialog.Handle(), nullptr) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinalMessageTest,
+                         ::testing::Values(FinalCase{"map leaves it", false, 1},
+                                           FinalCase{"map takes it", true, 0}),
+                         [](const auto& info) { return info.param.mapTakesFinalMessage ? "MapTakesIt" : "MapLeavesIt"; });
+
+TEST_F(DialogTest, HandledResultsAreTheMessageResultAndUnhandledOnesAreNot) {
+  ProgramProbe dialog;
+  LRESULT echoed = 0, declined = -1, slotAfterEcho = 0, slotAfterDecline = 0;
+  dialog.onInit = [&](ProgramProbe& d) {
+    echoed = d.SendMessage(kEcho, 21, 0);
+    slotAfterEcho = GetWindowLongPtrW(d.Handle(), DWLP_MSGRESULT);
+    declined = d.SendMessage(kDecline, 0, 0);
+    slotAfterDecline = GetWindowLongPtrW(d.Handle(), DWLP_MSGRESULT);
+    d.EndDialog(7);
+  };
+  ThreadRun run([&] { return dialog.DoModal(nullptr); });
+  EXPECT_EQ(run.result(), INT_PTR{7});
+  EXPECT_EQ(echoed, 42);
+  EXPECT_EQ(slotAfterEcho, 42);
+  // The platform's default handling answers; the map's discarded result is not stored.
+  EXPECT_EQ(declined, 0);
+  EXPECT_EQ(slotAfterDecline, 42);
+}
+
+struct InitAnswerCase {
+  const char* name;
+  LRESULT answer;
+  bool buttonFocused;
+};
+
+class InitAnswerTest : public DialogTest, public ::testing::WithParamInterface<InitAnswerCase> {};
+
+TEST_P(InitAnswerTest, InitialisationsAnswerComesFromTheProcedureItself) {
+  ProgramProbe dialog;
+  dialog.initAnswer = GetParam().answer;
+  ThreadRun run([&] { return dialog.DoModal(nullptr); });
+  HWND shown = hl::waitForDialog(kDeadline);
+  ASSERT_NE(shown, nullptr);
+  std::optional<hl::WindowState> state = hl::state(shown);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->focus, GetParam().buttonFocused ? hl::control(shown, kButton) : nullptr);
+  EXPECT_TRUE(hl::clickCloseBox(shown, kDeadline));
+  EXPECT_TRUE(run.result());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InitAnswerTest,
+                         ::testing::Values(InitAnswerCase{"FocusWanted", TRUE, true},
+                                           InitAnswerCase{"NoFocus", FALSE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A latch with the test's deadline.
+class Latch {
+ public:
+  void open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  bool wait() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, kDeadline, [&] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = false;
+};
+
+TEST_F(DialogTest, EachThreadAttachesTheDialogItRecordedEvenWhenAnotherRecordedSince) {
+  // The early thread records its dialog and waits until the late thread has recorded its own; the late
+  // thread then waits until some dialog is initialised. So when the early window is made, the newest
+  // record is the other thread's, and only the early thread can go on.
+  Latch lateRecorded, someInitialised;
+  ProgramProbe early, late;
+  early.onInit = [&](ProgramProbe& d) {
+    someInitialised.open();
+    d.EndDialog(11);
+  };
+  late.onInit = [&](ProgramProbe& d) {
+    someInitialised.open();
+    d.EndDialog(22);
+  };
+  DWORD earlyThread = 0;
+  std::mutex threadMutex;
+  testing::onCreationRecorded([&] {
+    std::unique_lock<std::mutex> lock(threadMutex);
+    const bool isEarly = GetCurrentThreadId() == earlyThread;
+    lock.unlock();
+    if (isEarly) {
+      EXPECT_TRUE(lateRecorded.wait());
+    } else {
+      lateRecorded.open();
+      EXPECT_TRUE(someInitialised.wait());
+    }
+  });
+  Latch earlyKnown;
+  ThreadRun earlyRun([&] {
+    EXPECT_TRUE(earlyKnown.wait());
+    return early.DoModal(nullptr);
+  });
+  {
+    std::lock_guard<std::mutex> lock(threadMutex);
+    earlyThread = earlyRun.threadId();
+  }
+  earlyKnown.open();
+  ThreadRun lateRun([&] { return late.DoModal(nullptr); });
+
+  EXPECT_EQ(earlyRun.result(), INT_PTR{11});
+  EXPECT_EQ(lateRun.result(), INT_PTR{22});
+  ASSERT_FALSE(early.seen.empty());
+  ASSERT_FALSE(late.seen.empty());
+  EXPECT_NE(early.seen.front().window, late.seen.front().window);
+  for (const Seen& s : early.seen) EXPECT_EQ(s.window, early.seen.front().window);
+  for (const Seen& s : late.seen) EXPECT_EQ(s.window, late.seen.front().window);
+}
+
+TEST_F(DialogTest, ANestedDialogOnTheSameThreadGetsItsOwnWindow) {
+  ProgramProbe outer, inner;
+  inner.onInit = [](ProgramProbe& d) { d.EndDialog(5); };
+  INT_PTR innerResult = 0;
+  HWND outerDuringInner = nullptr;
+  outer.onInit = [&](ProgramProbe& d) {
+    innerResult = inner.DoModal(d.Handle());
+    outerDuringInner = d.Handle();
+    d.SendMessage(kEcho, 1, 0);  // still reaches the outer map
+    d.EndDialog(6);
+  };
+  ThreadRun run([&] { return outer.DoModal(nullptr); });
+  EXPECT_EQ(run.result(), INT_PTR{6});
+  EXPECT_EQ(innerResult, 5);
+  ASSERT_FALSE(inner.seen.empty());
+  ASSERT_FALSE(outer.seen.empty());
+  const HWND outerWindow = outer.seen.front().window;
+  EXPECT_EQ(outerDuringInner, outerWindow);
+  for (const Seen& s : inner.seen) EXPECT_NE(s.window, outerWindow) << "message " << s.message;
+  bool outerSawEcho = false;
+  for (const Seen& s : outer.seen) {
+    EXPECT_EQ(s.window, outerWindow);
+    outerSawEcho = outerSawEcho || s.message == kEcho;
+  }
+  EXPECT_TRUE(outerSawEcho);
+  EXPECT_EQ(inner.finalHooks.size(), 1u);
+  EXPECT_EQ(outer.finalHooks.size(), 1u);
+}
+
+TEST_F(DialogTest, AMissingTemplateFailsWithMinusOneAndLeavesNoRecordBehind) {
+  {
+    Probe<999> missing;
+    ThreadRun run([&] { return missing.DoModal(nullptr); });
+    EXPECT_EQ(run.result(), INT_PTR{-1});
+    EXPECT_EQ(run.lastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_TRUE(missing.seen.empty());
+  }
+  // A later dialog is attached to its own object, not to a record left by the failed run.
+  ProgramProbe next;
+  next.onInit = [](ProgramProbe& d) { d.EndDialog(3); };
+  ThreadRun run([&] { return next.DoModal(nullptr); });
+  EXPECT_EQ(run.result(), INT_PTR{3});
+  EXPECT_FALSE(next.seen.empty());
+}
+
+TEST_F(DialogTest, RunningAgainWhileRunningIsRefused) {
+  ProgramProbe dialog;
+  INT_PTR again = 0;
+  DWORD error = 0;
+  dialog.onInit = [&](ProgramProbe& d) {
+    again = d.DoModal(nullptr);
+    error = GetLastError();
+    d.EndDialog(4);
+  };
+  ThreadRun run([&] { return dialog.DoModal(nullptr); });
+  EXPECT_EQ(run.result(), INT_PTR{4});
+  EXPECT_EQ(again, -1);
+  EXPECT_EQ(error, ERROR_BUSY);
+}
+
+TEST_F(DialogTest, BindingTakesEachControlOnceAndLeavesBoundMembersAlone) {
+  ProgramProbe dialog;
+  HWND button = nullptr, text = nullptr;
+  struct Step {
+    const char* what;
+    BOOL result;
+    HWND first, second;
+  };
+  std::vector<Step> steps;
+  dialog.onInit = [&](ProgramProbe& d) {
+    button = ::GetDlgItem(d.Handle(), kButton);
+    text = ::GetDlgItem(d.Handle(), kStatic);
+    const auto note = [&](const char* what, BOOL result) { steps.push_back({what, result, d.first.Handle(), d.second.Handle()}); };
+    note("back to the controls: nothing to do", d.BindBoth(TRUE, kAllControls));
+    note("one id only", d.BindBoth(FALSE, kButton));
+    note("every row", d.BindBoth(FALSE, kAllControls));
+    d.first.Attach(button);  // a member that has a window keeps it
+    note("again, with a member already bound elsewhere", d.BindBoth(FALSE, kAllControls));
+    d.first.Detach();
+    note("a control that is not there", d.BindMissing());
+    d.EndDialog(1);
+  };
+  ThreadRun run([&] { return dialog.DoModal(nullptr); });
+  ASSERT_EQ(run.result(), INT_PTR{1});
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(text, nullptr);
+  const std::vector<std::tuple<BOOL, HWND, HWND>> expected = {
+      {TRUE, nullptr, nullptr}, {TRUE, nullptr, button}, {TRUE, text, button}, {TRUE, button, button},
+      {TRUE, nullptr, button}};
+  ASSERT_EQ(steps.size(), expected.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    EXPECT_EQ(std::make_tuple(steps[k].result, steps[k].first, steps[k].second), expected[k]) << steps[k].what;
+  }
+}
+
+struct OwnerCase {
+  const char* name;
+  bool withOwner;
+  bool ownerVisible;
+  bool aroundOwner;  // else on the work area
+};
+
+class CentringOnOwnerTest : public DialogTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(CentringOnOwnerTest, CentresOnAVisibleOwnerElseOnTheWorkArea) {
+  const OwnerCase& c = GetParam();
+  const plat::window::Rect work{100, 50, 1100, 750};
+  hl::setScreen({0, 0, 1200, 800}, work);
+  ProgramProbe outer, inner;
+  // The owner sits off-centre, so centring on it and on the work area put the dialog apart.
+  outer.onInit = [](ProgramProbe& d) { SetWindowPos(d.Handle(), nullptr, 150, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER); };
+  inner.onInit = [](ProgramProbe& d) { d.Center(); };
+  inner.takeFinalMessage = false;
+  INT_PTR innerResult = 0;
+  outer.onNested = [&](ProgramProbe& d) {
+    if (!c.ownerVisible) ShowWindow(d.Handle(), SW_HIDE);
+    innerResult = inner.DoModal(c.withOwner ? d.Handle() : nullptr);
+  };
+  ThreadRun run([&] { return outer.DoModal(nullptr); });
+  HWND outerWindow = hl::waitForDialog(kDeadline);
+  ASSERT_NE(outerWindow, nullptr);
+  const plat::window::Rect ownerRect = hl::state(outerWindow)->rect;
+  ASSERT_TRUE(PostMessageW(outerWindow, kRunNested, 0, 0));
+  HWND innerWindow = hl::waitForDialog(kDeadline, outerWindow);
+  ASSERT_NE(innerWindow, nullptr);
+  const plat::window::Rect r = hl::state(innerWindow)->rect;
+  const plat::window::Rect around = c.aroundOwner ? ownerRect : work;
+  EXPECT_EQ(r.left, around.left + around.width() / 2 - r.width() / 2) << c.name;
+  EXPECT_EQ(r.top, around.top + around.height() / 2 - r.height() / 2) << c.name;
+  EXPECT_TRUE(hl::pressKey(innerWindow, VK_ESCAPE, kDeadline));
+  ASSERT_TRUE(hl::waitUntilGone(innerWindow, kDeadline));
+  if (c.ownerVisible) {
+    EXPECT_TRUE(hl::pressKey(outerWindow, VK_ESCAPE, kDeadline));
+  } else {
+    EXPECT_TRUE(hl::clickCloseBox(outerWindow, kDeadline));
+  }
+  EXPECT_EQ(run.result(), INT_PTR{IDCANCEL});
+  EXPECT_EQ(innerResult, IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CentringOnOwnerTest,
+                         ::testing::Values(OwnerCase{"VisibleOwner", true, true, true},
+                                           OwnerCase{"HiddenOwner", true, false, false},
+                                           OwnerCase{"NoOwner", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace plat::framework
