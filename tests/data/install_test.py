@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""`cmake --install` lays Radiolet out as a desktop program: both programs in bin, the desktop
+entry, the metainfo, the man pages and the icon at each size of the hicolor theme, and what
+they name of each other is there."""
+
+import argparse
+import configparser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+TIMEOUT = 120
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--bindir", required=True)
+    parser.add_argument("--datadir", required=True)
+    parser.add_argument("--mandir", required=True)
+    args = parser.parse_args()
+
+    prefix = tempfile.mkdtemp(prefix="radiolet-install-")
+    problems = []
+    try:
+        done = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix],
+                              capture_output=True, text=True, timeout=TIMEOUT)
+        if done.returncode != 0:
+            sys.exit(f"FAILED: cmake --install: {done.stderr.strip()}")
+
+        def at(*parts):
+            return os.path.join(prefix, *parts)
+
+        for program in ("radiolet", "radiolet-radio"):
+            path = at(args.bindir, program)
+            if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+                problems.append(f"{path} is not an installed program")
+        for size in (16, 32, 48):
+            path = at(args.datadir, "icons", "hicolor", f"{size}x{size}", "apps", "radiolet.png")
+            if not os.path.isfile(path):
+                problems.append(f"no icon at {path}")
+            elif png_size(path) != (size, size):
+                problems.append(f"{path} is {png_size(path)}, not a {size}x{size} PNG")
+        for page in ("radiolet.1", "radiolet-radio.1"):
+            path = at(args.mandir, "man1", page)
+            if not os.path.isfile(path):
+                problems.append(f"no man page {path}")
+                continue
+            warnings = subprocess.run(["groff", "-man", "-ww", "-z", path], capture_output=True, text=True,
+                                      timeout=TIMEOUT).stderr.strip()
+            if warnings:
+                problems.append(f"{page}: {warnings}")
+
+        desktop = at(args.datadir, "applications", "radiolet.desktop")
+        metainfo = at(args.datadir, "metainfo", "io.github.radiolet.Radiolet.metainfo.xml")
+        for command, path in ((["desktop-file-validate"], desktop),
+                              (["appstreamcli", "validate", "--no-net", "--no-color"], metainfo)):
+            if not os.path.isfile(path):
+                problems.append(f"nothing at {path}")
+                continue
+            check = subprocess.run([*command, path], capture_output=True, text=True, timeout=TIMEOUT)
+            if check.returncode != 0:
+                problems.append(f"{command[0]} {path}: {(check.stdout + check.stderr).strip()}")
+
+        # What the desktop entry and the metainfo name is what was installed.
+        if os.path.isfile(desktop):
+            entry = configparser.ConfigParser(interpolation=None)
+            entry.read(desktop)
+            fields = entry["Desktop Entry"]
+            if not os.path.isfile(at(args.bindir, fields.get("Exec", "").split(" ")[0])):
+                problems.append(f"Exec={fields.get('Exec')} is not an installed program")
+            icon = fields.get("Icon", "")
+            if not os.path.isfile(at(args.datadir, "icons", "hicolor", "48x48", "apps", icon + ".png")):
+                problems.append(f"Icon={icon} is not in the installed icon theme")
+        if os.path.isfile(metainfo):
+            root = ElementTree.parse(metainfo).getroot()
+            for launchable in root.iter("launchable"):
+                if not os.path.isfile(at(args.datadir, "applications", launchable.text)):
+                    problems.append(f"the metainfo launches {launchable.text}, which is not installed")
+            for binary in root.iter("binary"):
+                if not os.path.isfile(at(args.bindir, binary.text)):
+                    problems.append(f"the metainfo provides {binary.text}, which is not installed")
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+    if problems:
+        sys.exit("FAILED:\n  " + "\n  ".join(problems))
+    print("installed layout is complete")
+
+
+if __name__ == "__main__":
+    main()
