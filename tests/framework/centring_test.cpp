@@ -1,6 +1,8 @@
 // Where centring puts a window: the reference's centre less half the size, kept inside the work area.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "framework/Centring.h"
 
 namespace plat::framework {
@@ -13,6 +15,9 @@ struct CentringCase {
   Area workArea;
   Corner expected;
 };
+
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const CentringCase& c, std::ostream* os) { *os << c.what; }
 
 class CentringTest : public ::testing::TestWithParam<CentringCase> {};
 

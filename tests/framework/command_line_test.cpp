@@ -2,6 +2,8 @@
 // they could be split back, and never failing on bytes that are not UTF-8.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct LineCase {
   std::vector<const char*> argv;
   std::u16string expected;
 };
+
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -45,6 +50,9 @@ struct Utf8Case {
   std::string bytes;
   std::u16string expected;
 };
+
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.what; }
 
 class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
 

@@ -3,6 +3,8 @@
 // and nested on one, control binding and centring.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -121,6 +123,9 @@ struct FinalCase {
   std::size_t hookCalls;
 };
 
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const FinalCase& c, std::ostream* os) { *os << c.what; }
+
 class FinalMessageTest : public DialogTest, public ::testing::WithParamInterface<FinalCase> {};
 
 TEST_P(FinalMessageTest, AttachesOnTheFirstMessageAndLetsGoAfterTheFinalOne) {
@@ -183,6 +188,9 @@ struct InitAnswerCase {
   LRESULT answer;
   bool buttonFocused;
 };
+
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const InitAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class InitAnswerTest : public DialogTest, public ::testing::WithParamInterface<InitAnswerCase> {};
 
@@ -372,6 +380,9 @@ struct OwnerCase {
   bool ownerVisible;
   bool aroundOwner;  // else on the work area
 };
+
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
 
 class CentringOnOwnerTest : public DialogTest, public ::testing::WithParamInterface<OwnerCase> {};
 

@@ -2,6 +2,8 @@
 // a handler that clears it passes the message on; command rows match on the control id only.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "platform/framework/MessageMap.h"
@@ -64,6 +66,9 @@ struct WalkCase {
   LRESULT result;  // -1: left as it was
   const char* calls;
 };
+
+// Shown in test names and failures by what it is, not by its bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class MessageRowsTest : public ::testing::TestWithParam<WalkCase> {};
 

@@ -1,0 +1,94 @@
+#include "ProgramTest.h"
+
+#include "SimRadio.h"
+#include "bluetooth/Testing.h"
+#include "headless/HeadlessTesting.h"
+#include "kernel/Testing.h"
+#include "platform/bluetooth.h"
+#include "platform/start.h"
+#include "resource.h"
+
+namespace radiolet::test {
+
+namespace bt = plat::bluetooth::testing;
+namespace hl = plat::window::headless;
+namespace kt = plat::kernel::testing;
+
+const char16_t* stateText(bool on) { return on ? u"Bluetooth is enabled." : u"Bluetooth is disabled."; }
+const char16_t* buttonText(bool on) { return on ? u"Disable" : u"Enable"; }
+
+void ProgramTest::SetUpTestSuite() { useHeadlessWindows(); }
+
+void ProgramTest::SetUp() {
+  m_dir = makeTempDir();
+  std::unique_ptr<plat::bluetooth::Backend> sim = bt::simBackendIn(m_dir.c_str());
+  ASSERT_TRUE(sim) << "no simulated radio in " << m_dir;
+  m_gate = std::make_shared<RadioGate>();
+  bt::useBackend(std::make_unique<GatedRadio>(std::move(sim), m_gate));
+}
+
+void ProgramTest::TearDown() {
+  kt::onWaitBlocks(nullptr);
+  bt::useBackend(nullptr);
+  removeTree(m_dir);
+  hl::resetScreen();
+}
+
+void ProgramTest::setRadio(DWORD mode) {
+  ASSERT_EQ(BthSetMode(mode), 0);
+  ASSERT_TRUE(m_gate->waitForPower(mode != BTH_POWER_OFF));
+  ASSERT_EQ(radioMode(), mode);
+}
+
+DWORD ProgramTest::radioMode() {
+  DWORD mode = 99;
+  EXPECT_EQ(BthGetMode(&mode), 0);
+  return mode;
+}
+
+std::unique_ptr<ThreadRun> ProgramTest::startProgram(const char16_t* commandLine, int showCommand) {
+  // WinMain may keep the pointer for as long as it runs, so the text lives in the fixture.
+  m_commandLine = commandLine ? commandLine : u"";
+  watchForWorker();
+  LPWSTR line = commandLine ? m_commandLine.data() : nullptr;
+  return std::make_unique<ThreadRun>(
+      [line, showCommand] { return WinMain(GetModuleHandleW(nullptr), nullptr, line, showCommand); });
+}
+
+HWND ProgramTest::waitForDialog() {
+  HWND dialog = hl::waitForDialog(kDeadline);
+  EXPECT_NE(dialog, nullptr) << "no dialog shown";
+  return dialog;
+}
+
+void ProgramTest::watchForWorker() {
+  // The worker blocks in its wait only once its queue is registered: the first wait that blocks with a
+  // queue registered says it is listening.
+  {
+    std::lock_guard<std::mutex> lock(m_listeningMutex);
+    m_listening = false;
+  }
+  kt::onWaitBlocks([this](DWORD) {
+    if (bt::registeredQueueCount() == 0) return;
+    std::lock_guard<std::mutex> lock(m_listeningMutex);
+    m_listening = true;
+    m_listeningChanged.notify_all();
+  });
+}
+
+bool ProgramTest::waitForWorker() {
+  std::unique_lock<std::mutex> lock(m_listeningMutex);
+  return m_listeningChanged.wait_for(lock, kDeadline, [&] { return m_listening; });
+}
+
+std::u16string ProgramTest::text(HWND dialog, int id) {
+  std::optional<hl::WindowState> state = hl::state(hl::control(dialog, id));
+  return state ? state->text : u"<no control>";
+}
+
+bool ProgramTest::waitForTexts(HWND dialog, bool on) {
+  return hl::waitForText(hl::control(dialog, IDC_STATE_TEXT), stateText(on), kDeadline) &&
+         hl::waitForText(hl::control(dialog, IDC_TOGGLE_BUTTON), buttonText(on), kDeadline);
+}
+
+}  // namespace radiolet::test
