@@ -1,0 +1,53 @@
+// The start routine in a process of its own: what main hands WinMain, and the exit code and the line on
+// standard error that come of WinMain's result or of an exception leaving it.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Subprocess.h"
+
+namespace radiolet::test {
+namespace {
+
+struct MainCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string out;  // the whole of standard output
+  std::string err;  // the whole of standard error
+};
+
+void PrintTo(const MainCase& c, std::ostream* os) { *os << c.name; }
+
+class StartRoutineTest : public ::testing::TestWithParam<MainCase> {};
+
+TEST_P(StartRoutineTest, PassesTheArgumentsAndLeavesWithWhatWinMainGave) {
+  const MainCase& c = GetParam();
+  std::vector<std::string> argv = {START_PROBE};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  Subprocess probe(argv, {{"RADIOLET_WINDOW", "headless"}});
+  EXPECT_EQ(probe.wait(deadlineIn(10)), c.exitCode);
+  EXPECT_EQ(probe.remainingStdout(deadlineIn(5)), c.out);
+  EXPECT_EQ(probe.remainingStderr(deadlineIn(5)), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartRoutineTest,
+    ::testing::Values(
+        MainCase{"NoArguments", {}, 0, "instance=module previous=null show=10 line=\n", ""},
+        MainCase{"ArgumentsAsUtf16", {"a b", "\xC3\xA9"}, 0,
+                 "instance=module previous=null show=10 line=0022 0061 0020 0062 0022 0020 00e9 \n", ""},
+        MainCase{"ResultIsTheExitCode", {"return", "2"}, 2, "", ""},
+        MainCase{"MinusOneLeavesAs255", {"return", "-1"}, 255, "", ""},
+        MainCase{"AFailedShowSaysWhy", {"fail-show"}, 255, "",
+                 "start_probe: cannot show the dialog: platform error 13\n"},
+        MainCase{"AnExceptionIsReported", {"throw"}, 70, "",
+                 "start_probe: stopped by an unhandled exception: the probe threw\n"},
+        MainCase{"SoIsOneOfNoKnownType", {"throw-other"}, 70, "",
+                 "start_probe: stopped by an unhandled exception of unknown type\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace radiolet::test
