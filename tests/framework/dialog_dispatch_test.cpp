@@ -1,121 +1,19 @@
 // The modal dialog base on the real window core (headless backend): attaching the window on its first
 // message, dispatch to the map with its results, the final message and hook, dialogs on several threads
-// and nested on one, control binding and centring.
+// and nested on one, and runs that cannot start.
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <condition_variable>
-#include <functional>
-#include <mutex>
+#include <string>
+#include <tuple>
 #include <vector>
 
-#include "ThreadRun.h"
-#include "framework/Testing.h"
-#include "headless/HeadlessTesting.h"
-#include "platform/framework/ControlBinding.h"
-#include "platform/framework/ModalDialog.h"
+#include "ProbeDialog.h"
+#include <condition_variable>
+#include <mutex>
 
-namespace plat::framework {
+namespace plat::framework::probe {
 namespace {
-
-namespace hl = plat::window::headless;
-using radiolet::test::kDeadline;
-using radiolet::test::ThreadRun;
-
-// The program's dialog template (linked into this test): a button 1002 and a static 1000.
-constexpr UINT kProgramTemplate = 129;
-constexpr int kButton = 1002;
-constexpr int kStatic = 1000;
-
-constexpr UINT kEcho = WM_USER + 10;     // handled, result twice wParam
-constexpr UINT kDecline = WM_USER + 11;  // unhandled, though the map set a result
-constexpr UINT kRunNested = WM_USER + 12;
-
-struct Seen {
-  HWND window;
-  UINT message;
-  LPARAM lParam;
-  HWND attachedAs;  // the object's handle when the map saw the message
-};
-
-template <UINT Id>
-class Probe : public ModalDialog<Probe<Id>>, public ControlBinding<Probe<Id>> {
- public:
-  static const UINT TemplateId = Id;
-  using Binding = ControlBinding<Probe<Id>>;
-  using Rows = typename Binding::Row;
-
-  bool takeFinalMessage = false;
-  LRESULT initAnswer = TRUE;
-  std::function<void(Probe&)> onInit;  // on the dialog's thread, inside WM_INITDIALOG
-  std::function<void(Probe&)> onNested;
-  std::vector<Seen> seen;                            // read by the test once the run has returned
-  std::vector<std::pair<HWND, HWND>> finalHooks;     // (window, handle at that moment)
-
-  Window first, second;
-
-  BOOL BindBoth(BOOL toControls, UINT id) {
-    static const Rows rows[] = {{kStatic, &Probe::first}, {kButton, &Probe::second}};
-    return this->BindRows(rows, toControls, id);
-  }
-  BOOL BindMissing() {
-    static const Rows rows[] = {{999, &Probe::first}};
-    return this->BindRows(rows, FALSE, kAllControls);
-  }
-
-  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                  DWORD mapId) override {
-    seen.push_back({window, message, lParam, this->Handle()});
-    if (mapId != 0) return FALSE;
-    switch (message) {
-      case WM_INITDIALOG:
-        if (onInit) onInit(*this);
-        result = initAnswer;
-        return TRUE;
-      case kEcho:
-        result = static_cast<LRESULT>(wParam) * 2;
-        return TRUE;
-      case kDecline:
-        result = 99;
-        return FALSE;
-      case kRunNested:
-        if (onNested) onNested(*this);
-        result = 0;
-        return TRUE;
-      case WM_COMMAND:
-        if (LOWORD(wParam) != IDCANCEL) return FALSE;
-        this->EndDialog(IDCANCEL);
-        result = 0;
-        return TRUE;
-      case kFinalMessage:
-        return takeFinalMessage ? TRUE : FALSE;
-      default:
-        return FALSE;
-    }
-  }
-
-  void AfterFinalMessage(HWND window) override { finalHooks.emplace_back(window, this->Handle()); }
-};
-using ProgramProbe = Probe<kProgramTemplate>;
-
-class DialogTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { radiolet::test::useHeadlessWindows(); }
-  void TearDown() override {
-    testing::onCreationRecorded(nullptr);
-    hl::resetScreen();
-  }
-
-  // Runs the dialog with the owner on a thread, waits for it to show and closes it with Esc.
-  static INT_PTR runAndCancel(ProgramProbe& dialog, LPARAM initParam) {
-    ThreadRun run([&] { return dialog.DoModal(nullptr, initParam); });
-    HWND shown = hl::waitForDialog(kDeadline);
-    EXPECT_NE(shown, nullptr);
-    EXPECT_TRUE(hl::pressKey(shown, VK_ESCAPE, kDeadline));
-    return run.result().value_or(-100);
-  }
-};
 
 struct FinalCase {
   const char* what;
@@ -339,94 +237,6 @@ TEST_F(DialogTest, RunningAgainWhileRunningIsRefused) {
   EXPECT_EQ(error, ERROR_BUSY);
 }
 
-TEST_F(DialogTest, BindingTakesEachControlOnceAndLeavesBoundMembersAlone) {
-  ProgramProbe dialog;
-  HWND button = nullptr, text = nullptr;
-  struct Step {
-    const char* what;
-    BOOL result;
-    HWND first, second;
-  };
-  std::vector<Step> steps;
-  dialog.onInit = [&](ProgramProbe& d) {
-    button = ::GetDlgItem(d.Handle(), kButton);
-    text = ::GetDlgItem(d.Handle(), kStatic);
-    const auto note = [&](const char* what, BOOL result) { steps.push_back({what, result, d.first.Handle(), d.second.Handle()}); };
-    note("back to the controls: nothing to do", d.BindBoth(TRUE, kAllControls));
-    note("one id only", d.BindBoth(FALSE, kButton));
-    note("every row", d.BindBoth(FALSE, kAllControls));
-    d.first.Attach(button);  // a member that has a window keeps it
-    note("again, with a member already bound elsewhere", d.BindBoth(FALSE, kAllControls));
-    d.first.Detach();
-    note("a control that is not there", d.BindMissing());
-    d.EndDialog(1);
-  };
-  ThreadRun run([&] { return dialog.DoModal(nullptr); });
-  ASSERT_EQ(run.result(), INT_PTR{1});
-  ASSERT_NE(button, nullptr);
-  ASSERT_NE(text, nullptr);
-  const std::vector<std::tuple<BOOL, HWND, HWND>> expected = {
-      {TRUE, nullptr, nullptr}, {TRUE, nullptr, button}, {TRUE, text, button}, {TRUE, button, button},
-      {TRUE, nullptr, button}};
-  ASSERT_EQ(steps.size(), expected.size());
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    EXPECT_EQ(std::make_tuple(steps[k].result, steps[k].first, steps[k].second), expected[k]) << steps[k].what;
-  }
-}
-
-struct OwnerCase {
-  const char* name;
-  bool withOwner;
-  bool ownerVisible;
-  bool aroundOwner;  // else on the work area
-};
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
-
-class CentringOnOwnerTest : public DialogTest, public ::testing::WithParamInterface<OwnerCase> {};
-
-TEST_P(CentringOnOwnerTest, CentresOnAVisibleOwnerElseOnTheWorkArea) {
-  const OwnerCase& c = GetParam();
-  const plat::window::Rect work{100, 50, 1100, 750};
-  hl::setScreen({0, 0, 1200, 800}, work);
-  ProgramProbe outer, inner;
-  // The owner sits off-centre, so centring on it and on the work area put the dialog apart.
-  outer.onInit = [](ProgramProbe& d) { SetWindowPos(d.Handle(), nullptr, 150, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER); };
-  inner.onInit = [](ProgramProbe& d) { d.Center(); };
-  inner.takeFinalMessage = false;
-  INT_PTR innerResult = 0;
-  outer.onNested = [&](ProgramProbe& d) {
-    if (!c.ownerVisible) ShowWindow(d.Handle(), SW_HIDE);
-    innerResult = inner.DoModal(c.withOwner ? d.Handle() : nullptr);
-  };
-  ThreadRun run([&] { return outer.DoModal(nullptr); });
-  HWND outerWindow = hl::waitForDialog(kDeadline);
-  ASSERT_NE(outerWindow, nullptr);
-  const plat::window::Rect ownerRect = hl::state(outerWindow)->rect;
-  ASSERT_TRUE(PostMessageW(outerWindow, kRunNested, 0, 0));
-  HWND innerWindow = hl::waitForDialog(kDeadline, outerWindow);
-  ASSERT_NE(innerWindow, nullptr);
-  const plat::window::Rect r = hl::state(innerWindow)->rect;
-  const plat::window::Rect around = c.aroundOwner ? ownerRect : work;
-  EXPECT_EQ(r.left, around.left + around.width() / 2 - r.width() / 2) << c.name;
-  EXPECT_EQ(r.top, around.top + around.height() / 2 - r.height() / 2) << c.name;
-  EXPECT_TRUE(hl::pressKey(innerWindow, VK_ESCAPE, kDeadline));
-  ASSERT_TRUE(hl::waitUntilGone(innerWindow, kDeadline));
-  if (c.ownerVisible) {
-    EXPECT_TRUE(hl::pressKey(outerWindow, VK_ESCAPE, kDeadline));
-  } else {
-    EXPECT_TRUE(hl::clickCloseBox(outerWindow, kDeadline));
-  }
-  EXPECT_EQ(run.result(), INT_PTR{IDCANCEL});
-  EXPECT_EQ(innerResult, IDCANCEL);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CentringOnOwnerTest,
-                         ::testing::Values(OwnerCase{"VisibleOwner", true, true, true},
-                                           OwnerCase{"HiddenOwner", true, false, false},
-                                           OwnerCase{"NoOwner", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace plat::framework
+}  // namespace plat::framework::probe
