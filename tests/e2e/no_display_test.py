@@ -13,14 +13,16 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import DEADLINE, TestFailure, start_xvfb  # noqa: E402
+from processes import DEADLINE, TestFailure  # noqa: E402
 
 
-def unserved_x_display(env):
-    """A display number that an X server served a moment ago and nobody serves now."""
-    server, name = start_xvfb(env)
-    server.stop()
-    return name
+def unserved_x_display():
+    """A display number with no server: far above the low numbers that X servers (this suite's
+    Xvfb -displayfd among them) take first, and with neither socket nor lock file now."""
+    for number in range(20000 + os.getpid() % 10000, 40000):
+        if not any(os.path.exists(p) for p in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock")):
+            return f":{number}"
+    raise TestFailure("no free display number")
 
 
 def run(program, env):
@@ -46,7 +48,7 @@ def main():
         base.update(HOME=tmp, XDG_RUNTIME_DIR=runtime, RADIOLET_RADIO="sim", RADIOLET_SIM_DIR=sim)
         cases = {
             "no display named": dict(base),
-            "an X display nobody serves": dict(base, DISPLAY=unserved_x_display(base)),
+            "an X display nobody serves": dict(base, DISPLAY=unserved_x_display()),
             "a Wayland display nobody serves": dict(base, WAYLAND_DISPLAY="radiolet-nobody-here"),
         }
         failures = []
