@@ -103,10 +103,21 @@ def expect_button_ready(run):
     check(states.contains(pyatspi.STATE_FOCUSED), "the button does not have the focus")
 
 
+def expect_icons(run):
+    """The window carries the program's icon at both sizes the dialog sets (big and small),
+    each a real picture: some pixels opaque, more than one colour."""
+    icons = run.desktop.x.icons(run.window)
+    check(set(icons) == {(32, 32), (16, 16)}, f"the window's icons are {sorted(icons)}, not 32x32 and 16x16")
+    for size, pixels in icons.items():
+        opaque = [p for p in pixels if p >> 24 == 0xFF]
+        check(opaque and len(set(opaque)) > 1, f"the {size} icon is blank")
+
+
 def start_on_click_and_keys(run):
     run.expect_texts(ON, "radio on at start")
     expect_centred(run)
     expect_button_ready(run)
+    expect_icons(run)
     run.screenshot()
     run.act_and_follow(run.click, OFF)
     run.expect_radio(False, "after a click on Disable")

@@ -37,6 +37,18 @@ class XScreen:
         origin = window.translate_coords(self.root, 0, 0)
         return -origin.x, -origin.y, geometry.width, geometry.height
 
+    def icons(self, window):
+        """The window's icons as the desktop reads them (_NET_WM_ICON): {(width, height): pixels},
+        each pixel 0xAARRGGBB."""
+        prop = window.get_full_property(self.display.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL, sizehint=1 << 16)
+        data = list(prop.value) if prop else []
+        icons = {}
+        while len(data) >= 2:
+            width, height = data[0], data[1]
+            icons[(width, height)] = data[2:2 + width * height]
+            data = data[2 + width * height:]
+        return icons
+
     def ask_to_close(self, window):
         """What a window manager sends when the user clicks the close button."""
         protocols = self.display.intern_atom("WM_PROTOCOLS")
