@@ -50,14 +50,30 @@ void CRadioStateMonitor::Run() {
   // so events already queued are all reported before the worker sees the stop.
   HANDLE waitList[2] = {queue.get(), m_stopEvent.get()};
   while (WaitForMultipleObjects(2, waitList, FALSE, INFINITE) == WAIT_OBJECT_0) {
-    // On the stack and cleared for every read: nothing is allocated per event.
-    BTEVENT event;
-    std::memset(&event, 0, sizeof(event));
-    DWORD bytesRead = 0;
-    DWORD flags = 0;
-    // Time-out 0: the wait has just reported a waiting message.
-    if (ReadMsgQueue(queue.get(), &event, sizeof(event), &bytesRead, 0, &flags) && bytesRead > 0) {
-      m_callback(event.dwEventId == BTE_STACK_UP);
+    if (WaitForSingleObject(waitList[1], 0) == WAIT_OBJECT_0) {
+      // Stopping while events keep coming would never let the queue run dry, and Stop would wait for
+      // ever: end the request first, so the queue can only shrink, then report what it still holds.
+      notification.reset();
+      while (ReportOneEvent(queue.get())) {
+      }
+      break;
     }
+    ReportOneEvent(queue.get());
   }
+}
+
+bool CRadioStateMonitor::ReportOneEvent(HANDLE queue) {
+  // On the stack and cleared for every read: nothing is allocated per event.
+  BTEVENT event;
+  std::memset(&event, 0, sizeof(event));
+  DWORD bytesRead = 0;
+  DWORD flags = 0;
+  // Time-out 0: the wait has just reported a waiting message, or the queue is being drained.
+  if (!ReadMsgQueue(queue, &event, sizeof(event), &bytesRead, 0, &flags)) {
+    return false;
+  }
+  if (bytesRead > 0) {
+    m_callback(event.dwEventId == BTE_STACK_UP);
+  }
+  return true;
 }

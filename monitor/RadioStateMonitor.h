@@ -26,6 +26,9 @@ class CRadioStateMonitor : private boost::noncopyable {
  private:
   // The worker thread's body: one queue and one notification request for the length of the run.
   void Run();
+  // Reads one record from the queue without waiting and reports it when it is not empty; false when
+  // nothing could be read.
+  bool ReportOneEvent(HANDLE queue);
 
   HandlePtr m_stopEvent;
   boost::shared_ptr<CWorkerThread> m_thread;

@@ -1,11 +1,13 @@
 // CRadioStateMonitor on the real kernel and stack: records written into its queue become callback calls
 // on its worker thread, until Stop; failures of the platform end the worker quietly.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <boost/bind/bind.hpp>
@@ -230,6 +232,28 @@ TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItRetur
   kt::onWaitBlocks(nullptr);
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false, false, true}));
+}
+
+TEST_F(RadioStateMonitorTest, StopReturnsWhileEventsKeepComing) {
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  StartListening(monitor, recorder);
+  std::atomic<bool> writing{true};
+  // A stack that never goes quiet: the queue is never empty when the worker looks at it.
+  std::thread flood([&] {
+    BTEVENT event{};
+    event.dwEventId = BTE_STACK_UP;
+    while (writing.load()) {
+      bt::writeToRegisteredQueues(&event, sizeof(event));
+    }
+  });
+  ASSERT_FALSE(recorder.WaitFor(100).size() < 100) << "the flood never reached the callback";
+  ASSERT_TRUE(StopWithin(monitor));
+  const std::size_t reported = recorder.Calls().size();
+  EXPECT_EQ(bt::registeredQueueCount(), 0u) << "the request outlived Stop";
+  writing = false;
+  flood.join();
+  EXPECT_EQ(recorder.Calls().size(), reported) << "a call came after Stop returned";
 }
 
 TEST_F(RadioStateMonitorTest, StopBeforeStartReturnsAndALaterStartStillWorks) {
