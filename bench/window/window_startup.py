@@ -3,11 +3,12 @@
 bare GTK 3 window with the same two widgets, alternating, medians of several runs."""
 
 import os
+import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from window_bench import PROGRAMS, Session, median, resident_kib, stop  # noqa: E402
+from window_bench import PROGRAMS, Session, resident_kib, stop  # noqa: E402
 
 RUNS = 9
 
@@ -29,8 +30,8 @@ def main():
         session.close()
 
     ours, base = PROGRAMS[0][0], PROGRAMS[1][0]
-    t_ours, t_base = median(times[ours]), median(times[base])
-    m_ours, m_base = median(memory[ours]), median(memory[base])
+    t_ours, t_base = statistics.median(times[ours]), statistics.median(times[base])
+    m_ours, m_base = statistics.median(memory[ours]), statistics.median(memory[base])
     print(f"start to first frame, median of {RUNS}: {ours} {t_ours:.1f} ms, {base} {t_base:.1f} ms, "
           f"ratio {t_ours / t_base:.2f}x (aim: at most 1.10x)")
     print(f"resident memory at the first frame, median of {RUNS}: {ours} {m_ours / 1024:.1f} MB, "

@@ -8,12 +8,8 @@ import sys
 import tempfile
 
 import bus
-from processes import DEADLINE, Started, TestFailure, start_bus, start_xvfb
+from processes import DEADLINE, Started, TestFailure, inherited_env, start_bus, start_xvfb
 from waiting import Waiter
-
-# Sanitizer settings reach the program under test; nothing else of the caller's environment does.
-PASSED_THROUGH = ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS")
-
 
 class Program:
     """The program under test, with a pidfd that becomes readable when it ends. Its standard
@@ -58,7 +54,7 @@ class Desktop:
         runtime = os.path.join(self.tmp, "run")
         os.mkdir(home, 0o700)
         os.mkdir(runtime, 0o700)
-        env = {k: os.environ[k] for k in PASSED_THROUGH if k in os.environ}
+        env = inherited_env()
         env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                    LANG="C.UTF-8", GDK_BACKEND="x11", GSETTINGS_BACKEND="memory")

@@ -13,7 +13,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import DEADLINE, TestFailure  # noqa: E402
+from processes import DEADLINE, TestFailure, inherited_env  # noqa: E402
 
 
 def unserved_x_display():
@@ -42,8 +42,7 @@ def main():
         os.mkdir(sim, 0o700)
         runtime = os.path.join(tmp, "run")
         os.mkdir(runtime, 0o700)
-        base = {k: os.environ[k] for k in ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS")
-                if k in os.environ}
+        base = inherited_env()
         # The radio is named, so that the only line on standard error is the display's.
         base.update(HOME=tmp, XDG_RUNTIME_DIR=runtime, RADIOLET_RADIO="sim", RADIOLET_SIM_DIR=sim)
         cases = {

@@ -18,6 +18,13 @@ class TestFailure(AssertionError):
     pass
 
 
+def inherited_env():
+    """What of the caller's environment reaches the programs under test: the search path and
+    the sanitizers' settings, nothing that could name another display, bus or radio."""
+    names = ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS")
+    return {k: os.environ[k] for k in names if k in os.environ}
+
+
 def read_line(fd, what, timeout=DEADLINE):
     """One line from fd, read as it arrives; fails after timeout or at end of file."""
     end = time.monotonic() + timeout
