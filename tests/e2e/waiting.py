@@ -4,8 +4,6 @@ Callbacks of D-Bus and AT-SPI run from GLib's default main loop; each calls poke
 the condition is checked again. Nothing here sleeps or polls.
 """
 
-import time
-
 import gi
 
 gi.require_version("GLib", "2.0")
@@ -43,7 +41,6 @@ class Waiter:
         sources = [GLib.timeout_add(int(timeout * 1000), on_timeout)]
         if ends_early is not None:
             sources.append(GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, ends_early, GLib.IOCondition.IN, on_end))
-        started = time.monotonic()
         try:
             while not done():
                 if fired["timeout"]:
@@ -56,4 +53,3 @@ class Waiter:
             for source in sources:
                 if context.find_source_by_id(source):
                     GLib.source_remove(source)
-        return time.monotonic() - started
