@@ -14,7 +14,13 @@ class Event : public Object {
   void reset() { m_signal.clear(); }
 
   int waitFd() const override { return m_signal.fd(); }
-  bool acquire() override { return m_manualReset || m_signal.take(); }
+  bool acquire() override {
+    if (!m_manualReset) {
+      return m_signal.take();
+    }
+    m_signal.observe();
+    return true;
+  }
 
  private:
   const bool m_manualReset;

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <system_error>
 
+// ThreadSanitizer's own hooks, present only in its builds: the kernel orders a raise before every wait
+// that sees it, but ThreadSanitizer only sees that for a read of the eventfd, not for a poll of it.
+extern "C" void __tsan_acquire(void* address) __attribute__((weak));
+extern "C" void __tsan_release(void* address) __attribute__((weak));
+
 namespace plat::kernel {
 
 Signal::Signal(bool raised) : m_fd(eventfd(raised ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)) {
@@ -21,11 +26,20 @@ void Signal::raise() {
   // The counter only grows by one per raise, far from its limit; take() and clear() read it back to zero
   // in one go, so raising a raised signal changes nothing a waiter can see.
   const std::uint64_t one = 1;
+  if (__tsan_release != nullptr) {
+    __tsan_release(this);
+  }
   while (write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
 void Signal::clear() { take(); }
+
+void Signal::observe() const {
+  if (__tsan_acquire != nullptr) {
+    __tsan_acquire(const_cast<Signal*>(this));
+  }
+}
 
 bool Signal::take() {
   // A non-blocking read of a non-semaphore eventfd returns the whole counter and zeroes it atomically,

@@ -15,6 +15,9 @@ class Signal {
   void clear();
   // Lowers a raised signal; true for exactly one of several concurrent callers, false when not raised.
   bool take();
+  // Called by a wait that found the signal raised without taking it: orders the waiter after the raise
+  // for ThreadSanitizer, which cannot see that through poll(). Does nothing in other builds.
+  void observe() const;
   // The descriptor to poll for POLLIN; owned by this object.
   int fd() const { return m_fd; }
 

@@ -27,6 +27,10 @@ class Thread : public Object {
   DWORD exitCode() const { return m_exitCode.load(std::memory_order_acquire); }
 
   int waitFd() const override { return m_ended.fd(); }
+  bool acquire() override {
+    m_ended.observe();
+    return true;
+  }
 
  private:
   static void* run(void* launch);
