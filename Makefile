@@ -2,6 +2,8 @@
 # make run | make test [SANITIZE=address|thread] | make bench | make install PREFIX=...
 
 SANITIZE ?=
+# cmake --build runs make below us: keep its directory lines out of the output.
+MAKEFLAGS += --no-print-directory
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
