@@ -26,8 +26,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Closing the window is exit code 2, the program's normal end: not a failure of make.
 run: build
-	./$(BUILD)/radiolet
+	@./$(BUILD)/radiolet || [ $$? -eq 2 ]
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
