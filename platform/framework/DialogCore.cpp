@@ -2,26 +2,9 @@
 
 #include "framework/Faults.h"
 #include "framework/ModuleObjects.h"
+#include "window/DirectAnswers.h"
 
 namespace plat::framework {
-namespace {
-
-// Messages whose result a dialog procedure returns itself; for every other message it returns TRUE and
-// leaves the result in DWLP_MSGRESULT.
-bool answeredDirectly(UINT message) {
-  switch (message) {
-    case WM_INITDIALOG:
-    case 0x002E:  // WM_VKEYTOITEM
-    case 0x002F:  // WM_CHARTOITEM
-    case 0x0037:  // WM_QUERYDRAGICON
-    case 0x0039:  // WM_COMPAREITEM
-      return true;
-    default:
-      return message >= 0x0132 && message <= 0x0138;  // the WM_CTLCOLOR messages
-  }
-}
-
-}  // namespace
 
 DialogCore::DialogCore() { m_callData.dialog = this; }
 
@@ -99,7 +82,7 @@ INT_PTR DialogCore::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lP
   if (MapMessage(window, message, wParam, lParam, result, 0)) {
     // WM_INITDIALOG's result is the procedure's own answer (whether the platform sets the focus);
     // so are a few others'. Every other result is the dialog's message result.
-    if (answeredDirectly(message)) {
+    if (plat::window::answersDirectly(message)) {
       answer = result;
     } else {
       SetWindowLongPtrW(window, DWLP_MSGRESULT, result);

@@ -2,25 +2,12 @@
 
 #include "BackendNotify.h"
 #include "DialogKeys.h"
+#include "DirectAnswers.h"
 #include "WindowTable.h"
 #include "WindowText.h"
 
 namespace plat::window {
 namespace {
-
-// Messages whose answer is the dialog procedure's own return value rather than DWLP_MSGRESULT.
-bool answersDirectly(UINT message) {
-  switch (message) {
-    case WM_INITDIALOG:
-    case 0x002E:  // WM_VKEYTOITEM
-    case 0x002F:  // WM_CHARTOITEM
-    case 0x0037:  // WM_QUERYDRAGICON
-    case 0x0039:  // WM_COMPAREITEM
-      return true;
-    default:
-      return message >= 0x0132 && message <= 0x0138;  // WM_CTLCOLOR*
-  }
-}
 
 LRESULT setIcon(HWND dialog, WPARAM which, LPARAM icon) {
   HICON previous = nullptr;
