@@ -3,17 +3,19 @@
 // and nested on one, and runs that cannot start.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "Latch.h"
 #include "ProbeDialog.h"
-#include <condition_variable>
-#include <mutex>
 
 namespace plat::framework::probe {
 namespace {
+
+using radiolet::test::Latch;
 
 struct FinalCase {
   const char* what;
@@ -110,25 +112,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, InitAnswerTest,
                                            InitAnswerCase{"NoFocus", FALSE, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A latch with the test's deadline.
-class Latch {
- public:
-  void open() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  bool wait() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, kDeadline, [&] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
-
 TEST_F(DialogTest, EachThreadAttachesTheDialogItRecordedEvenWhenAnotherRecordedSince) {
   // The early thread records its dialog and waits until the late thread has recorded its own; the late
   // thread then waits until some dialog is initialised. So when the early window is made, the newest
@@ -150,15 +133,15 @@ TEST_F(DialogTest, EachThreadAttachesTheDialogItRecordedEvenWhenAnotherRecordedS
     const bool isEarly = GetCurrentThreadId() == earlyThread;
     lock.unlock();
     if (isEarly) {
-      EXPECT_TRUE(lateRecorded.wait());
+      EXPECT_TRUE(lateRecorded.wait(kDeadline));
     } else {
       lateRecorded.open();
-      EXPECT_TRUE(someInitialised.wait());
+      EXPECT_TRUE(someInitialised.wait(kDeadline));
     }
   });
   Latch earlyKnown;
   ThreadRun earlyRun([&] {
-    EXPECT_TRUE(earlyKnown.wait());
+    EXPECT_TRUE(earlyKnown.wait(kDeadline));
     return early.DoModal(nullptr);
   });
   {

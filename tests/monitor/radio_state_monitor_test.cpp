@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "DrivenBackend.h"
+#include "Latch.h"
 #include "RadioStateMonitor.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace bt = plat::bluetooth::testing;
 namespace kt = plat::kernel::testing;
+using radiolet::test::Latch;
 
 constexpr auto kDeadline = std::chrono::seconds(10);
 
@@ -59,25 +61,6 @@ class Recorder {
   std::vector<DWORD> m_threads;
 };
 
-// A latch that one thread opens and another waits on, with the test's deadline.
-class Latch {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, kDeadline, [&] { return m_open; });
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_open = false;
-};
-
 class RadioStateMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,11 +82,11 @@ class RadioStateMonitorTest : public ::testing::Test {
     const DWORD testThread = m_testThread;
     kt::onWaitBlocks([parked, testThread](DWORD thread) {
       if (thread != testThread) {
-        parked->Open();
+        parked->open();
       }
     });
     monitor.Start(recorder.Callback());
-    ASSERT_TRUE(parked->Wait()) << "the worker never waited";
+    ASSERT_TRUE(parked->wait(kDeadline)) << "the worker never waited";
     kt::onWaitBlocks(nullptr);
   }
 
@@ -201,23 +184,23 @@ TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItRetur
       count = calls.size();
     }
     if (count == 1) {
-      firstCall.Open();
-      release.Wait();
+      firstCall.open();
+      release.wait(kDeadline);
     }
   };
   auto parked = std::make_shared<Latch>();
   const DWORD testThread = m_testThread;
   kt::onWaitBlocks([parked, testThread](DWORD thread) {
     if (thread != testThread) {
-      parked->Open();
+      parked->open();
     }
   });
   monitor.Start(callback);
-  ASSERT_TRUE(parked->Wait());
+  ASSERT_TRUE(parked->wait(kDeadline));
   kt::onWaitBlocks(nullptr);
 
   Write(BTE_STACK_UP);
-  ASSERT_TRUE(firstCall.Wait());
+  ASSERT_TRUE(firstCall.wait(kDeadline));
   const DWORD queued[] = {BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN, 0, BTE_STACK_UP};
   for (DWORD id : queued) {
     Write(id);
@@ -225,7 +208,7 @@ TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItRetur
   // Opened by the owner's thread itself, once Stop has set the event and blocks on the worker's end.
   kt::onWaitBlocks([&release, testThread](DWORD thread) {
     if (thread == testThread) {
-      release.Open();
+      release.open();
     }
   });
   monitor.Stop();
@@ -375,11 +358,11 @@ TEST(RadioStateMonitorOnSimulatedRadio, FollowsEverySwitchOfTheRadio) {
   auto parked = std::make_shared<Latch>();
   kt::onWaitBlocks([parked, testThread](DWORD thread) {
     if (thread != testThread) {
-      parked->Open();
+      parked->open();
     }
   });
   monitor.Start(recorder.Callback());
-  ASSERT_TRUE(parked->Wait());
+  ASSERT_TRUE(parked->wait(kDeadline));
   kt::onWaitBlocks(nullptr);
 
   // 2 to 1 is no stack event: the off that follows is the third call.

@@ -64,22 +64,13 @@ HWND ProgramTest::waitForDialog() {
 void ProgramTest::watchForWorker() {
   // The worker blocks in its wait only once its queue is registered: the first wait that blocks with a
   // queue registered says it is listening.
-  {
-    std::lock_guard<std::mutex> lock(m_listeningMutex);
-    m_listening = false;
-  }
+  m_listening.close();
   kt::onWaitBlocks([this](DWORD) {
-    if (bt::registeredQueueCount() == 0) return;
-    std::lock_guard<std::mutex> lock(m_listeningMutex);
-    m_listening = true;
-    m_listeningChanged.notify_all();
+    if (bt::registeredQueueCount() > 0) m_listening.open();
   });
 }
 
-bool ProgramTest::waitForWorker() {
-  std::unique_lock<std::mutex> lock(m_listeningMutex);
-  return m_listeningChanged.wait_for(lock, kDeadline, [&] { return m_listening; });
-}
+bool ProgramTest::waitForWorker() { return m_listening.wait(kDeadline); }
 
 std::u16string ProgramTest::text(HWND dialog, int id) {
   std::optional<hl::WindowState> state = hl::state(hl::control(dialog, id));

@@ -1,14 +1,13 @@
 #pragma once
 // The program in this process: WinMain on a thread of its own, the headless window backend, and a
 // simulated radio of the test's own behind a gate that can hold its reports back.
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "GatedRadio.h"
+#include "Latch.h"
 #include "ThreadRun.h"
 #include "platform/window.h"
 
@@ -46,9 +45,7 @@ class ProgramTest : public ::testing::Test {
   std::string m_dir;
   std::shared_ptr<RadioGate> m_gate;
   std::u16string m_commandLine;
-  std::mutex m_listeningMutex;
-  std::condition_variable m_listeningChanged;
-  bool m_listening = false;
+  Latch m_listening;
 };
 
 // The texts the dialog shows for a radio that is on or off.

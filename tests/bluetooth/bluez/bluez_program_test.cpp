@@ -7,6 +7,7 @@
 
 #include "BluezTestFixture.h"
 #include "CBluetoothRadio.h"
+#include "Latch.h"
 #include "RadioStateMonitor.h"
 #include "Subprocess.h"
 #include "bluetooth/Testing.h"
@@ -100,22 +101,13 @@ TEST_F(BluezProgramTest, MonitorReportsEveryUpAndDownWhateverSwitchedIt) {
   Reports reports;
   CRadioStateMonitor monitor;
   // Act only once the worker is parked on its queue, so it is registered for the events.
-  std::mutex parkedMutex;
-  std::condition_variable parkedChanged;
-  bool parked = false;
+  radiolet::test::Latch parked;
   const DWORD self = GetCurrentThreadId();
   plat::kernel::testing::onWaitBlocks([&](DWORD thread) {
-    if (thread != self) {
-      std::lock_guard<std::mutex> lock(parkedMutex);
-      parked = true;
-      parkedChanged.notify_all();
-    }
+    if (thread != self) parked.open();
   });
   monitor.Start(boost::bind(&Reports::Add, &reports, boost::placeholders::_1));
-  {
-    std::unique_lock<std::mutex> lock(parkedMutex);
-    ASSERT_TRUE(parkedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return parked; }));
-  }
+  ASSERT_TRUE(parked.wait(std::chrono::seconds(10)));
   plat::kernel::testing::onWaitBlocks(nullptr);
 
   bluez.setFromOutside("hci0", "Powered", "false");
