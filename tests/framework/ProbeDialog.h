@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "HeadlessWindows.h"
 #include "ThreadRun.h"
 #include "framework/Testing.h"
 #include "headless/HeadlessTesting.h"

@@ -1,5 +1,6 @@
 #include "ProgramTest.h"
 
+#include "HeadlessWindows.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"

@@ -1,7 +1,5 @@
 #include "DialogHarness.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "headless/HeadlessTesting.h"
@@ -80,57 +78,18 @@ INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-DialogThread::DialogThread(LPCDLGTEMPLATEW dialogTemplate, DLGPROC proc, LPARAM initParam, HWND owner) {
-  std::mutex started;
-  std::condition_variable ready;
-  bool haveId = false;
-  thread_ = std::thread([&, dialogTemplate, proc, initParam, owner] {
-    {
-      // Notified under the lock: the constructor's locals are gone once it sees haveId.
-      std::lock_guard<std::mutex> hold(started);
-      threadId_ = GetCurrentThreadId();
-      haveId = true;
-      ready.notify_one();
-    }
-    INT_PTR r = DialogBoxIndirectParamW(nullptr, dialogTemplate, owner, proc, initParam);
-    DWORD e = GetLastError();
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      result_ = r;
-      error_ = e;
-      done_ = true;
-    }
-    finished_.notify_all();
-  });
-  std::unique_lock<std::mutex> hold(started);
-  ready.wait(hold, [&] { return haveId; });
-}
+DialogThread::DialogThread(LPCDLGTEMPLATEW dialogTemplate, DLGPROC proc, LPARAM initParam, HWND owner)
+    : run_([dialogTemplate, proc, initParam, owner] {
+        return DialogBoxIndirectParamW(nullptr, dialogTemplate, owner, proc, initParam);
+      }) {}
 
 DialogThread::~DialogThread() {
-  // A test that failed half-way leaves its dialog open: cancel it so the thread can end.
+  // A test that failed half-way leaves its dialog open: cancel it so the thread can end. The run's own
+  // end fails the test and ends the process if the dialog still does not end.
   if (!result(std::chrono::milliseconds(0))) {
     HWND open = plat::window::headless::waitForDialog(std::chrono::milliseconds(0));
     if (open) plat::window::headless::pressKey(open, VK_ESCAPE, kDeadline);
-    // Joining a dialog that will not end would hang the whole run: fail it loudly instead.
-    if (!result(kDeadline)) {
-      std::fprintf(stderr, "a dialog of the test did not end; giving up\n");
-      std::abort();
-    }
   }
-  thread_.join();
 }
-
-std::optional<INT_PTR> DialogThread::result(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> hold(lock_);
-  if (!finished_.wait_for(hold, timeout, [&] { return done_; })) return std::nullopt;
-  return result_;
-}
-
-DWORD DialogThread::lastError() {
-  std::lock_guard<std::mutex> hold(lock_);
-  return error_;
-}
-
-void useHeadlessBackend() { setenv("RADIOLET_WINDOW", "headless", 1); }
 
 }  // namespace radiolet_test

@@ -2,17 +2,17 @@
 // Running dialogs of the window core on a thread of their own under the headless backend, from
 // templates built in the test, with a dialog procedure each test scripts.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "HeadlessWindows.h"
 #include "LittleEndian.h"
+#include "ThreadRun.h"
 #include "platform/window.h"
 #include "resources/ResourceExtent.h"
 
@@ -87,27 +87,18 @@ INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 class DialogThread {
  public:
   DialogThread(LPCDLGTEMPLATEW dialogTemplate, DLGPROC proc, LPARAM initParam = 0, HWND owner = nullptr);
+  // Cancels a dialog a failed test left open, then waits for the call to return.
   ~DialogThread();
-  DialogThread(const DialogThread&) = delete;
-  DialogThread& operator=(const DialogThread&) = delete;
 
   // The result once the call has returned, or nothing at the timeout.
-  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline);
+  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline) { return run_.result(timeout); }
   // GetLastError on the dialog's thread right after the call returned.
-  DWORD lastError();
-  DWORD threadId() const { return threadId_; }
+  DWORD lastError() { return run_.lastError(); }
 
  private:
-  std::mutex lock_;
-  std::condition_variable finished_;
-  bool done_ = false;
-  INT_PTR result_ = 0;
-  DWORD error_ = 0;
-  DWORD threadId_ = 0;
-  std::thread thread_;
+  radiolet::test::ThreadRun run_;
 };
 
-// Chooses the headless backend for this test process before anything asks for one.
-void useHeadlessBackend();
+using radiolet::test::useHeadlessWindows;
 
 }  // namespace radiolet_test

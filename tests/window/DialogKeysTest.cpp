@@ -12,7 +12,7 @@ namespace headless = plat::window::headless;
 
 class DialogKeys : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { useHeadlessBackend(); }
+  static void SetUpTestSuite() { useHeadlessWindows(); }
 };
 
 constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP;

@@ -16,7 +16,7 @@ constexpr UINT kFinalMessage = 0x7FFF;
 
 class DialogRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { useHeadlessBackend(); }
+  static void SetUpTestSuite() { useHeadlessWindows(); }
   void SetUp() override { headless::resetScreen(); }
 };
 

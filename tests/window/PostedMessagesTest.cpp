@@ -22,7 +22,7 @@ constexpr UINT kLate = WM_USER + 4;
 
 class PostedMessages : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { useHeadlessBackend(); }
+  static void SetUpTestSuite() { useHeadlessWindows(); }
 };
 
 Bytes oneButton() {

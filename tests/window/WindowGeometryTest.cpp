@@ -14,7 +14,7 @@ using plat::window::Rect;
 
 class WindowGeometry : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { useHeadlessBackend(); }
+  static void SetUpTestSuite() { useHeadlessWindows(); }
   void TearDown() override { headless::resetScreen(); }
 };
 

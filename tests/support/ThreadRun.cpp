@@ -53,6 +53,4 @@ DWORD ThreadRun::threadId() {
   return m_threadId;
 }
 
-void useHeadlessWindows() { setenv("RADIOLET_WINDOW", "headless", 1); }
-
 }  // namespace radiolet::test

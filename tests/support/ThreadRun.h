@@ -1,6 +1,6 @@
 #pragma once
 // A body run on a thread of its own (a modal dialog, WinMain), whose end the test waits for with a
-// deadline, and the headless backend chosen for the process.
+// deadline.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -40,8 +40,5 @@ class ThreadRun {
   DWORD m_threadId = 0;
   std::thread m_thread;
 };
-
-// Names the headless window backend for this process; call before anything shows a window.
-void useHeadlessWindows();
 
 }  // namespace radiolet::test
