@@ -99,6 +99,22 @@ class DialogThread {
   radiolet::test::ThreadRun run_;
 };
 
+// Template bytes run as a dialog with the scripted procedure; the template outlives the run.
+class ScriptedDialog {
+ public:
+  explicit ScriptedDialog(const Bytes& bytes, LPARAM initParam = 0)
+      : template_(bytes.data), run_(template_.get(), Script::proc(), initParam) {}
+
+  // The result once the call has returned, or nothing at the timeout.
+  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline) { return run_.result(timeout); }
+  // GetLastError on the dialog's thread right after the call returned.
+  DWORD lastError() { return run_.lastError(); }
+
+ private:
+  HeapTemplate template_;
+  DialogThread run_;
+};
+
 using radiolet::test::useHeadlessWindows;
 
 }  // namespace radiolet_test

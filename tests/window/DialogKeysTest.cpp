@@ -69,8 +69,7 @@ TEST_F(DialogKeys, EachKeyClickAndCloseBoxEndsWithTheCommandItSends) {
       if (message == WM_CLOSE && c.procHandlesClose) return TRUE;
       return defaultAnswer(dialog, message, wParam, lParam);
     });
-    HeapTemplate tpl(c.bytes.data);
-    DialogThread run(tpl.get(), Script::proc());
+    ScriptedDialog run(c.bytes);
     HWND dialog = headless::waitForDialog(kDeadline);
     ASSERT_NE(dialog, nullptr);
     HWND resultControl = headless::control(dialog, static_cast<int>(c.result));

@@ -42,9 +42,7 @@ TEST_F(DialogRun, BuildsTheTemplateInPixelsOfTheFontAndShowsItOnceInitialised) {
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc(), 0x5EED);
+  ScriptedDialog run(programLikeTemplate(), 0x5EED);
 
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
@@ -118,9 +116,7 @@ TEST_F(DialogRun, EndDialogThenDestroyWhileTheWindowStillAnswersThenReturn) {
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(programLikeTemplate());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   HWND label = headless::control(dialog, 1000);
@@ -152,9 +148,7 @@ TEST_F(DialogRun, TextsAreCopiedInAndReadBackWithinTheCallersBuffer) {
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(programLikeTemplate());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   HWND label = headless::control(dialog, 1000);
@@ -186,9 +180,7 @@ TEST_F(DialogRun, NoFocusIsGivenWhenInitialisationAnswersFalse) {
     if (message == WM_INITDIALOG) return FALSE;
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(programLikeTemplate());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(headless::state(dialog)->focus, nullptr);
@@ -204,9 +196,7 @@ TEST_F(DialogRun, EndingDuringInitialisationNeverShowsTheDialog) {
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(programLikeTemplate());
   EXPECT_EQ(run.result(), 5);
   EXPECT_EQ(script.seen(WM_DESTROY).size(), 1u);
   EXPECT_EQ(headless::waitForDialog(std::chrono::milliseconds(0)), nullptr);
@@ -239,8 +229,7 @@ TEST_F(DialogRun, UnreadableTemplatesFailWithMinusOneAndALastError) {
       {"a control of a class the backends cannot show", editControl, ERROR_CANNOT_FIND_WND_CLASS},
   };
   for (const Case& c : cases) {
-    HeapTemplate tpl(c.bytes.data);
-    DialogThread run(tpl.get(), Script::proc());
+    ScriptedDialog run(c.bytes);
     EXPECT_EQ(run.result(), -1) << c.what;
     EXPECT_EQ(run.lastError(), c.error) << c.what;
   }

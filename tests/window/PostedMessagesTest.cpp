@@ -38,9 +38,7 @@ TEST_F(PostedMessages, PostsFromOtherThreadsArriveInOrderAndWakeTheLoop) {
     if (message == kStop && ++stops == kPosters) EndDialog(dialog, 3);
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = oneButton();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(oneButton());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
 
@@ -81,9 +79,7 @@ TEST_F(PostedMessages, AFullQueueRefusesThePostAndKeepsWhatItHolds) {
     if (message == kCount && wParam == plat::window::PostedQueue::kLimit - 1) EndDialog(dialog, 4);
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = oneButton();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(oneButton());
   ASSERT_EQ(run.result(), 4);
   EXPECT_FALSE(overflow);
   EXPECT_EQ(overflowError, ERROR_NOT_ENOUGH_QUOTA);
@@ -102,9 +98,7 @@ TEST_F(PostedMessages, ADialogPostingToItselfForeverStillTakesInput) {
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = oneButton();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(oneButton());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(headless::clickButton(dialog, 10, kDeadline));
@@ -163,9 +157,7 @@ TEST_F(PostedMessages, NothingPostedReachesADestroyedDialog) {
 
 TEST_F(PostedMessages, SendingIsForTheWindowsOwnThreadOnly) {
   Script script;
-  Bytes bytes = oneButton();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(oneButton());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   SetLastError(0);

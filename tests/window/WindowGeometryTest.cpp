@@ -42,9 +42,7 @@ TEST_F(WindowGeometry, MovingTheDialogCarriesItsClientAreaAndControls) {
     if (message == WM_INITDIALOG) SetWindowPos(dialog, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(programLikeTemplate());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   HWND button = headless::control(dialog, 1002);
@@ -102,9 +100,7 @@ TEST_F(WindowGeometry, SetIconKeepsTheIconAndAnswersThePreviousOne) {
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
-  Bytes bytes = programLikeTemplate();
-  HeapTemplate tpl(bytes.data);
-  DialogThread run(tpl.get(), Script::proc());
+  ScriptedDialog run(programLikeTemplate());
   HWND dialog = headless::waitForDialog(kDeadline);
   ASSERT_NE(dialog, nullptr);
   auto icons = headless::state(dialog)->icons;
