@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "DrivenBackend.h"
+#include "Latch.h"
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"
 #include "kernel/Testing.h"
@@ -59,23 +60,15 @@ Figures measureProgram() {
   auto radio = radiolet::test::useDrivenBackend(true, 2);
 
   // The worker listens once it blocks in its wait with its queue registered.
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool listening = false;
+  radiolet::test::Latch listening;
   plat::kernel::testing::onWaitBlocks([&](DWORD) {
-    if (plat::bluetooth::testing::registeredQueueCount() == 0) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    listening = true;
-    changed.notify_all();
+    if (plat::bluetooth::testing::registeredQueueCount() > 0) listening.open();
   });
   std::u16string line;
   std::thread program([&] { WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT); });
   HWND dialog = hl::waitForDialog(kDeadline);
   if (!dialog) fail("no dialog");
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!changed.wait_for(lock, kDeadline, [&] { return listening; })) fail("the monitor never listened");
-  }
+  if (!listening.wait(kDeadline)) fail("the monitor never listened");
   plat::kernel::testing::onWaitBlocks(nullptr);
   HWND text = hl::control(dialog, IDC_STATE_TEXT);
 
