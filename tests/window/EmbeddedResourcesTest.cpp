@@ -14,6 +14,7 @@
 #include "resources/DialogTemplate.h"
 #include "resources/IconTable.h"
 #include "resources/ResourceExtent.h"
+#include "resources/ResourceSection.h"
 #include "ui/resource.h"
 
 namespace {
@@ -35,6 +36,27 @@ Loaded load(LPCWSTR name, LPCWSTR type) {
   out.size = SizeofResource(self, found);
   EXPECT_NE(out.data, nullptr);
   return out;
+}
+
+// Every resource is in US English (1033), the file was read to its end, and it holds only the kinds of
+// resource the program's script lists: icons and their group, the dialog, strings, accelerators, the
+// version block.
+TEST(EmbeddedResources, EveryResourceIsUsEnglishAndOfAListedKind) {
+  const plat::window::ResourceSection& section = plat::window::ResourceSection::executable();
+  ASSERT_TRUE(section.present());
+  EXPECT_TRUE(section.complete());
+  const std::vector<std::uint16_t> kinds = {3, 5, 6, 9, 14, 16};
+  std::vector<std::uint16_t> seen;
+  for (const plat::window::ResourceEntry& entry : section.entries()) {
+    ASSERT_TRUE(entry.type.isOrdinal);
+    SCOPED_TRACE("type " + std::to_string(entry.type.ordinal) + " name " + std::to_string(entry.name.ordinal));
+    EXPECT_TRUE(entry.name.isOrdinal);
+    EXPECT_EQ(entry.language, 0x0409);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), entry.type.ordinal), kinds.end());
+    if (std::find(seen.begin(), seen.end(), entry.type.ordinal) == seen.end()) seen.push_back(entry.type.ordinal);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, kinds);
 }
 
 TEST(EmbeddedResources, MainDialogTemplateHoldsExactlyTheDialog) {
