@@ -118,19 +118,23 @@ TEST_F(ModeFileTest, ReadersNeverSeeAHalfWrittenFile) {
       torn += file.read() == 1;
     }
   });
+  // Two writers of one process, each with its own ModeFile, as two stacks on one directory would be:
+  // neither may ever stumble over the other's temporary file.
+  std::atomic<int> failedWrites{0};
   std::thread secondWriter([&] {
     ModeFile file(m_fd);
     for (int i = 0; i < 2000; ++i) {
-      file.write(i % 2 == 0 ? 2 : 0);
+      failedWrites += file.write(i % 2 == 0 ? 2 : 0) != 0;
     }
   });
   for (int i = 0; i < 2000; ++i) {
-    writer.write(i % 2 == 0 ? 2 : 0);
+    failedWrites += writer.write(i % 2 == 0 ? 2 : 0) != 0;
   }
   secondWriter.join();
   done = true;
   reader.join();
   EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(failedWrites.load(), 0);
 }
 
 TEST_F(ModeFileTest, DirectoryGoneMakesWritesFailAndReadsFresh) {

@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
 namespace plat::bluetooth::sim {
 
 namespace {
+
+// Temporary-file serials, shared by every ModeFile of the process.
+std::atomic<unsigned> g_serial{0};
+constexpr int kNameAttempts = 16;
 
 int errorOf(int error) {
   switch (error) {
@@ -65,9 +70,17 @@ int ModeFile::write(DWORD mode) {
   if (mode > 2) {
     return static_cast<int>(ERROR_INVALID_PARAMETER);
   }
-  // A name of its own per writer: processes and threads writing at once never share a temporary file.
-  const std::string temp = ".mode-" + std::to_string(::getpid()) + "-" + std::to_string(m_serial.fetch_add(1));
-  const int fd = ::openat(m_dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // A name of its own per write: the serial is the process's, so writers of one process never meet, and a
+  // name taken anyway (the same pid in another pid namespace) just moves on to the next serial.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    temp = ".mode-" + std::to_string(::getpid()) + "-" + std::to_string(g_serial.fetch_add(1));
+    fd = ::openat(m_dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      break;
+    }
+  }
   if (fd < 0) {
     return errorOf(errno);
   }

@@ -1,7 +1,5 @@
 #pragma once
 // The simulated radio's mode: one digit in a small file, replaced atomically on every change.
-#include <atomic>
-
 #include "platform/types.h"
 
 namespace plat::bluetooth::sim {
@@ -26,7 +24,6 @@ class ModeFile {
 
  private:
   int m_dirFd;
-  std::atomic<unsigned> m_serial{0};
 };
 
 }  // namespace plat::bluetooth::sim
