@@ -13,8 +13,17 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
+from dialog_units import DialogUnits  # noqa: E402
 from processes import TestFailure  # noqa: E402
 from radios import RADIOS  # noqa: E402
+
+# What the dialog's template says: its caption, its font, its size and its controls' rectangles
+# (x, y, width, height), all in dialog units.
+CAPTION = "Radiolet"
+TEMPLATE_FONT = ("MS Sans Serif", 8)
+TEMPLATE_SIZE = (105, 45)
+LABEL_RECT = (16, 7, 73, 8)
+BUTTON_RECT = (28, 24, 50, 14)
 
 ON = ("Bluetooth is enabled.", "Disable")
 OFF = ("Bluetooth is disabled.", "Enable")
@@ -95,6 +104,25 @@ def expect_centred(run):
           f"the label's text is not centred: {left_gap} px left of it, {right_gap} px right")
 
 
+def expect_template_window(run):
+    """The window is titled and sized from the template, in dialog units of the template's font
+    as fontconfig resolves it here, with each control at its rectangle; and it cannot be resized."""
+    import pyatspi
+    units = DialogUnits(*TEMPLATE_FONT)
+    x, y, w, h = run.desktop.x.frame(run.window)
+    size = (units.x(TEMPLATE_SIZE[0]), units.y(TEMPLATE_SIZE[1]))
+    check((w, h) == size, f"the window is {w}x{h}, the template in its font {size[0]}x{size[1]}")
+    for part, rect in ((run.dialog.label, LABEL_RECT), (run.dialog.button, BUTTON_RECT)):
+        e = part.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        got, expected = (e.x - x, e.y - y, e.width, e.height), units.rect(*rect)
+        check(got == expected, f"the {part.getRoleName()} is at {got} in the window, its rectangle {expected}")
+    check(run.desktop.x.title(run.window) == CAPTION, f"the window is titled {run.desktop.x.title(run.window)!r}")
+    check(run.dialog.frame.name == CAPTION, f"the screen reader names the window {run.dialog.frame.name!r}")
+    limits = run.desktop.x.size_limits(run.window)
+    check(limits == ((w, h), (w, h)), f"the window lets a window manager resize it: limits {limits}, size {w}x{h}")
+    check(not run.dialog.frame.getState().contains(pyatspi.STATE_RESIZABLE), "the screen reader calls it resizable")
+
+
 def expect_button_ready(run):
     """The button is the default one and has the keyboard focus from the start."""
     import pyatspi
@@ -116,6 +144,7 @@ def expect_icons(run):
 def start_on_click_and_keys(run):
     run.expect_texts(ON, "radio on at start")
     expect_centred(run)
+    expect_template_window(run)
     expect_button_ready(run)
     expect_icons(run)
     run.screenshot()
@@ -132,6 +161,7 @@ def start_on_click_and_keys(run):
 def start_off_outside_switch(run):
     run.expect_texts(OFF, "radio off at start")
     expect_centred(run)
+    expect_template_window(run)
     run.screenshot()
     run.act_and_follow(lambda: run.radio.switch(True), ON)
     run.act_and_follow(lambda: run.radio.switch(False), OFF)

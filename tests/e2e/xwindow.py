@@ -1,7 +1,7 @@
 """The program's top-level window as the X server sees it: where it is, and closing it the
 way a window manager's close button does (WM_DELETE_WINDOW)."""
 
-from Xlib import X, Xatom, display
+from Xlib import X, Xatom, Xutil, display
 from Xlib.protocol import event
 
 from processes import TestFailure
@@ -36,6 +36,22 @@ class XScreen:
         geometry = window.get_geometry()
         origin = window.translate_coords(self.root, 0, 0)
         return -origin.x, -origin.y, geometry.width, geometry.height
+
+    def title(self, window):
+        """The window's title as a desktop reads it (_NET_WM_NAME), or None."""
+        prop = window.get_full_property(self.display.intern_atom("_NET_WM_NAME"),
+                                        self.display.intern_atom("UTF8_STRING"))
+        return bytes(prop.value).decode() if prop else None
+
+    def size_limits(self, window):
+        """((min width, min height), (max width, max height)) that the window asks the window
+        manager to keep it within (WM_NORMAL_HINTS); None for a limit it does not set."""
+        hints = window.get_wm_normal_hints()
+        if hints is None:
+            return None, None
+        smallest = (hints.min_width, hints.min_height) if hints.flags & Xutil.PMinSize else None
+        largest = (hints.max_width, hints.max_height) if hints.flags & Xutil.PMaxSize else None
+        return smallest, largest
 
     def icons(self, window):
         """The window's icons as the desktop reads them (_NET_WM_ICON): {(width, height): pixels},

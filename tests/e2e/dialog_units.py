@@ -1,0 +1,40 @@
+"""The dialog's template in pixels, worked out here from the template's font as this desktop's
+fontconfig resolves it: a horizontal dialog unit is a quarter of the font's average character
+width (the 52 letters of the alphabet), a vertical one an eighth of its height."""
+
+import gi
+
+gi.require_version("Pango", "1.0")
+gi.require_version("PangoCairo", "1.0")
+from gi.repository import Pango, PangoCairo  # noqa: E402
+
+ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+
+
+class DialogUnits:
+    def __init__(self, face, points):
+        context = PangoCairo.FontMap.get_default().create_context()
+        font = Pango.FontDescription()
+        font.set_family(face)
+        font.set_size(points * Pango.SCALE)
+        layout = Pango.Layout.new(context)
+        layout.set_font_description(font)
+        layout.set_text(ALPHABET, -1)
+        _, logical = layout.get_extents()
+        metrics = context.get_metrics(font, None)
+        self.char_width = _rounded(logical.width, 52 * Pango.SCALE)
+        self.char_height = _rounded(metrics.get_ascent() + metrics.get_descent(), Pango.SCALE)
+
+    def x(self, units):
+        return _rounded(units * self.char_width, 4)
+
+    def y(self, units):
+        return _rounded(units * self.char_height, 8)
+
+    def rect(self, x, y, width, height):
+        """(x, y, width, height) in pixels of a rectangle given in dialog units."""
+        return self.x(x), self.y(y), self.x(width), self.y(height)
+
+
+def _rounded(number, divisor):
+    return (number + divisor // 2) // divisor
