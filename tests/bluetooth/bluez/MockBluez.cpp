@@ -129,6 +129,11 @@ void MockBluez::failSetsWith(const std::string& name, const std::string& errorNa
        "('org.freedesktop.DBus.Properties', 'Set', 'ssv', '', '" + code + "')");
 }
 
+void MockBluez::answerObjectListWithAString() {
+  call("/", "org.freedesktop.DBus.Mock", "AddMethod",
+       "('org.freedesktop.DBus.ObjectManager', 'GetManagedObjects', '', 's', 'ret = \"not a list\"')");
+}
+
 void MockBluez::emitFrom(const std::string& path, const std::string& interface, const std::string& member,
                          const std::string& signature, const std::string& argsText) {
   call(path, "org.freedesktop.DBus.Mock", "EmitSignal",

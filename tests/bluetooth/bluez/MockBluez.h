@@ -45,6 +45,8 @@ class MockBluez {
 
   // From now on the adapter's Properties.Set answers this D-Bus error (the mock's own AddMethod).
   void failSetsWith(const std::string& name, const std::string& errorName);
+  // From now on GetManagedObjects on "/" answers a plain string instead of the object list.
+  void answerObjectListWithAString();
 
   // org.freedesktop.DBus.Mock.EmitSignal on the object at path, arguments as GVariant text of "av".
   void emitFrom(const std::string& path, const std::string& interface, const std::string& member,

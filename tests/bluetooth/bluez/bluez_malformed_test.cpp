@@ -95,5 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const ::testing::TestParamInfo<BadSignal>& info) { return std::string(info.param.name); });
 
+using BluezMalformedAnswerTest = BluezFixture;
+
+TEST_F(BluezMalformedAnswerTest, ObjectListOfTheWrongTypeIsNoStateAndTheNextServiceIsRead) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  bluez.answerObjectListWithAString();
+
+  // The answer cannot be trusted, so the service never counts as read: no radio, and no made-up state.
+  backend = plat::bluetooth::createNamedBluezBackend();
+  ASSERT_TRUE(backend);
+  backend->start(recorder.listener());
+  EXPECT_EQ(recorder.edges(), std::vector<bool>{false});
+  EXPECT_TRUE(modeFailsWith(ERROR_NOT_READY));
+  EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_NOT_READY));
+
+  // A service that answers properly is followed as usual.
+  bluez.stop();
+  bluez.start();
+  bluez.addAdapter("hci0");
+  ASSERT_TRUE(recorder.waitForEdges({false, true}));
+  EXPECT_TRUE(modeIs(1));
+}
+
 }  // namespace
 }  // namespace radiolet::testbus
