@@ -59,7 +59,9 @@ class Desktop:
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                    LANG="C.UTF-8", GDK_BACKEND="x11", GSETTINGS_BACKEND="memory")
 
-        xvfb, self.display_name = start_xvfb(env)
+        # A screen size no default would give, with odd sides: the dialog can be centred on it only
+        # from the real monitor's geometry, and its halves are whole pixels only when rounded as meant.
+        xvfb, self.display_name = start_xvfb(env, width=1111, height=777)
         self._started.append(xvfb)
         env["DISPLAY"] = self.display_name
 
