@@ -1,5 +1,8 @@
 #include "PrivateBus.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +23,19 @@ std::string makeTempDir() {
 
 }  // namespace
 
-PrivateBus::PrivateBus() : m_dir(makeTempDir()) {
+PrivateBus::PrivateBus(const std::string& bluezActivation) : m_dir(makeTempDir()) {
   const std::string config = m_dir + "/bus.conf";
+  std::string serviceDir;
+  if (!bluezActivation.empty()) {
+    serviceDir = m_dir + "/services";
+    std::filesystem::create_directory(serviceDir);
+    const passwd* user = getpwuid(geteuid());
+    std::ofstream(serviceDir + "/org.bluez.service") << "[D-BUS Service]\nName=org.bluez\nExec=" << bluezActivation
+                                                     << "\nUser=" << (user != nullptr ? user->pw_name : "root")
+                                                     << "\n";
+  }
   {
-    // No <servicedir>: nothing on this bus can be started by activation, as it must not be on ours.
+    // Without a <servicedir> nothing on this bus can be started by activation, as it must not be on ours.
     std::ofstream out(config);
     out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -31,6 +43,7 @@ PrivateBus::PrivateBus() : m_dir(makeTempDir()) {
            "  <type>system</type>\n"
            "  <listen>unix:dir=" << m_dir << "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
+        << (serviceDir.empty() ? std::string() : "  <servicedir>" + serviceDir + "</servicedir>\n") <<
            "  <policy context=\"default\">\n"
            "    <allow user=\"*\"/>\n"
            "    <allow own=\"*\"/>\n"
@@ -41,7 +54,7 @@ PrivateBus::PrivateBus() : m_dir(makeTempDir()) {
            "</busconfig>\n";
   }
   m_daemon = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"},
+      std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nosyslog", "--print-address=1"},
       m_dir + "/daemon.log", true);
   m_address = m_daemon->readLine(std::chrono::seconds(10));
   if (m_address.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
 // A dbus-daemon of the test's own, standing in for the system bus: DBUS_SYSTEM_BUS_ADDRESS points at it
-// for this process and every child it starts. It allows everything and activates nothing.
+// for this process and every child it starts. It allows everything and, unless asked to, activates nothing.
 #include <memory>
 #include <string>
 
@@ -11,7 +11,9 @@ namespace radiolet::testbus {
 class PrivateBus {
  public:
   // Starts the daemon and waits (with a deadline) for its address; throws when it does not come up.
-  PrivateBus();
+  // With a bluezActivation program, the bus starts that program whenever a message asks for org.bluez to
+  // be started by activation, and its log says who asked.
+  explicit PrivateBus(const std::string& bluezActivation = {});
   // Ends the daemon and removes its folder.
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
@@ -21,6 +23,8 @@ class PrivateBus {
   const std::string& address() const { return m_address; }
   // A folder of this bus's own for logs and sockets.
   const std::string& dir() const { return m_dir; }
+  // The daemon's own log.
+  std::string logPath() const { return m_dir + "/daemon.log"; }
 
  private:
   std::string m_dir;
