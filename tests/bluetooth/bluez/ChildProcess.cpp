@@ -3,15 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace radiolet::testbus {
 
@@ -22,29 +20,44 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
   }
   args.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  // Everything the child needs is made here, before the fork: between fork and exec it may only make
+  // async-signal-safe calls, as the test process has other threads.
   int pipeFds[2] = {-1, -1};
-  if (captureOutput) {
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-      throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  if (captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  }
+  const int logFd = logPath.empty() ? -1 : open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const pid_t parent = getpid();
+  m_pid = fork();
+  if (m_pid == 0) {
+    // A test that dies (aborted, killed at its time-out) takes its children with it instead of leaving a
+    // bus and a mock running for ever.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+      _exit(127);
     }
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  } else if (!logPath.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (captureOutput) {
+      dup2(pipeFds[1], STDOUT_FILENO);
+    } else if (logFd >= 0) {
+      dup2(logFd, STDOUT_FILENO);
+    }
+    if (logFd >= 0) {
+      dup2(logFd, STDERR_FILENO);
+    }
+    execvp(args[0], args.data());
+    _exit(127);
   }
-  if (!logPath.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  const int forkError = errno;
+  if (logFd >= 0) {
+    close(logFd);
   }
-  const int rc = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
   if (captureOutput) {
     close(pipeFds[1]);
     m_output = pipeFds[0];
   }
-  if (rc != 0) {
+  if (m_pid < 0) {
     m_pid = -1;
-    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(forkError));
   }
 }
 

@@ -11,7 +11,8 @@ namespace radiolet::testbus {
 class ChildProcess {
  public:
   // Starts argv[0] (looked up on PATH) with the test's environment. Output goes to logPath when given
-  // (appended), else to a pipe readable through readLine when captureOutput, else is inherited.
+  // (appended), else to a pipe readable through readLine when captureOutput, else is inherited. The child
+  // is killed when the thread that made it ends, so make it on the test's own thread.
   ChildProcess(const std::vector<std::string>& argv, const std::string& logPath, bool captureOutput = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,33 +58,51 @@ Subprocess::Subprocess(const std::vector<std::string>& argv, const std::map<std:
   }
   argp.push_back(nullptr);
 
+  // Checked here, since a failed exec in the child could only show as its exit code.
+  if (::access(argp[0], X_OK) != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(errno);
+    return;
+  }
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe2: " << std::strerror(errno);
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  // The child starts with no signal blocked, whatever this test process blocks.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  const int rc = posix_spawn(&m_pid, argp[0], &actions, &attr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  // Everything the child needs is made above, before the fork: between fork and exec it may only make
+  // async-signal-safe calls, as the test process has other threads.
+  const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t parent = ::getpid();
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    // A test that dies (aborted, killed at its time-out) takes the child with it instead of leaving, say,
+    // a watch running for ever.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+      ::_exit(127);
+    }
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    if (devNull >= 0) {
+      ::dup2(devNull, 0);
+    }
+    // The child starts with no signal blocked, whatever this test process blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(argp[0], argp.data(), envp.data());
+    ::_exit(127);
+  }
+  const int forkError = errno;
+  if (devNull >= 0) {
+    ::close(devNull);
+  }
   ::close(out[1]);
   ::close(err[1]);
   m_out.fd = out[0];
   m_err.fd = err[0];
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+  if (m_pid < 0) {
+    ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(forkError);
     m_pid = -1;
     return;
   }

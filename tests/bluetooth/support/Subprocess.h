@@ -15,7 +15,8 @@ class Subprocess {
   using Deadline = std::chrono::steady_clock::time_point;
 
   // Starts argv[0] with the environment of this process plus `env` (overriding). ADD_FAILURE when it
-  // cannot be started.
+  // cannot be started. The child is killed when the thread that made it ends, so make it on the test's
+  // own thread.
   Subprocess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
   // Kills the child if it still runs and reaps it.
   ~Subprocess();
