@@ -23,6 +23,8 @@ class PrivateBus {
   const std::string& address() const { return m_address; }
   // A folder of this bus's own for logs and sockets.
   const std::string& dir() const { return m_dir; }
+  // Kills the daemon: the bus goes away under everyone connected to it.
+  void stop() { m_daemon.reset(); }
   // The daemon's own log.
   std::string logPath() const { return m_dir + "/daemon.log"; }
 

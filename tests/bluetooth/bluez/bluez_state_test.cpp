@@ -122,6 +122,18 @@ TEST_F(BluezFollowTest, ServiceStoppedAndStartedAgain) {
   EXPECT_TRUE(modeIs(1));
 }
 
+TEST_F(BluezFollowTest, BusGoneIsTheRadioGone) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  startBackend();
+
+  bus.stop();
+  ASSERT_TRUE(recorder.waitForEdges({true, false}));
+  EXPECT_TRUE(modeFailsWith(ERROR_SERVICE_NOT_ACTIVE));
+  EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+  backend.reset();  // closing on a bus that is gone must not hang
+}
+
 TEST_F(BluezFollowTest, NamedBackendWaitsForTheServiceAndFollowsIt) {
   EXPECT_FALSE(createBluezBackend()) << "no org.bluez: the automatic choice must move on";
 
