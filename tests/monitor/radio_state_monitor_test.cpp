@@ -93,7 +93,10 @@ class RadioStateMonitorTest : public ::testing::Test {
   // Runs Stop with a deadline. A Stop that does not return leaves a worker running on this monitor, so
   // the test process cannot go on safely: it ends at once, failed, instead of hanging.
   static bool StopWithin(CRadioStateMonitor& monitor) {
-    auto stopping = std::async(std::launch::async, [&] { monitor.Stop(); });
+    auto stopping = std::async(std::launch::async, [&] {
+      s_stopperThread = GetCurrentThreadId();
+      monitor.Stop();
+    });
     if (stopping.wait_for(kDeadline) != std::future_status::ready) {
       std::fprintf(stderr, "FAILED: CRadioStateMonitor::Stop did not return\n");
       std::_Exit(1);
@@ -108,6 +111,8 @@ class RadioStateMonitorTest : public ::testing::Test {
   }
 
   DWORD m_testThread = 0;
+  // The thread that StopWithin runs Stop on, known before Stop waits there.
+  static inline std::atomic<DWORD> s_stopperThread{0};
   std::shared_ptr<radiolet::test::DrivenBackend::State> m_backend;
 };
 
@@ -317,11 +322,21 @@ TEST_F(RadioStateMonitorTest, QueueThatCannotBeCreatedEndsTheWorkerAtOnce) {
   bool stopped = false;
   bt::observeStops([&](HANDLE, HANDLE) { stopped = true; });
   const std::size_t handlesBefore = kt::openHandleCount();
+  // Any wait the worker blocks in: without a queue it must end, not wait (not even for the stop event).
+  std::atomic<int> workerWaits{0};
+  const DWORD testThread = m_testThread;
+  kt::onWaitBlocks([&workerWaits, testThread](DWORD thread) {
+    if (thread != testThread && thread != s_stopperThread.load()) {
+      ++workerWaits;
+    }
+  });
   kt::failNextCreateMsgQueue(1);
   CRadioStateMonitor monitor;
   Recorder recorder;
   monitor.Start(recorder.Callback());
   ASSERT_TRUE(StopWithin(monitor));
+  kt::onWaitBlocks(nullptr);
+  EXPECT_EQ(workerWaits.load(), 0) << "the worker waited instead of ending at once";
   EXPECT_FALSE(stopped) << "notifications were asked for without a queue";
   EXPECT_EQ(bt::registeredQueueCount(), 0u);
   EXPECT_TRUE(recorder.Calls().empty());
