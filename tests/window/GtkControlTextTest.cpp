@@ -1,0 +1,60 @@
+// How the gtk backend turns a control's UTF-16 text into what a GTK widget shows: the platform's
+// '&' access-key marks become GTK's '_', a literal '_' stays literal, and any UTF-16 (pairs,
+// and broken halves that must not become broken UTF-8) comes out as valid UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gtk/ControlText.h"
+
+namespace {
+
+using plat::window::gtkControlText;
+
+TEST(GtkControlText, AccessKeysAndLiteralUnderscores) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::string withMnemonics;
+    std::string plain;
+  };
+  const Case cases[] = {
+      {"no marks", u"Disable", "Disable", "Disable"},
+      {"trailing blanks are kept", u"Bluetooth is enabled.  ", "Bluetooth is enabled.  ", "Bluetooth is enabled.  "},
+      {"an access key", u"&Enable", "_Enable", "&Enable"},
+      {"a doubled mark is one ampersand", u"Radio && Co", "Radio & Co", "Radio && Co"},
+      {"a literal underscore", u"hci_0", "hci__0", "hci_0"},
+      {"a last lone mark is dropped", u"On&", "On", "On&"},
+      {"empty", u"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(gtkControlText(c.text, true), c.withMnemonics);
+    EXPECT_EQ(gtkControlText(c.text, false), c.plain);
+  }
+}
+
+TEST(GtkControlText, AnyUtf16BecomesValidUtf8) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"two bytes", u"\u00C4rger", "\xC3\x84rger"},
+      {"three bytes", u"\u20AC5", "\xE2\x82\xAC" "5"},
+      {"a surrogate pair is one four-byte character", u"a\U0001F4F6b", "a\xF0\x9F\x93\xB6" "b"},
+      {"a lone high half", std::u16string{u'a', char16_t(0xD83D), u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"a lone low half", std::u16string{u'a', char16_t(0xDCF6), u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"a high half at the end", std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
+      {"two high halves", std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDCF6)},
+       "\xEF\xBF\xBD\xF0\x9F\x93\xB6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(gtkControlText(c.text, false), c.utf8);
+    EXPECT_EQ(gtkControlText(c.text, true), c.utf8);
+  }
+}
+
+}  // namespace
