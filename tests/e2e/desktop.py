@@ -75,6 +75,10 @@ class Desktop:
         # The test itself is a client of the same display and buses.
         os.environ["DISPLAY"] = self.display_name
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        # ... and reads fonts through the same fontconfig configuration as the program, so that a
+        # font it measures resolves as it does for the program (fontconfig reads it at first use).
+        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            os.environ[name] = env[name]
         self.session = bus.connect(address)
         bus.wait_for_name(self.session, "org.a11y.Bus", "the accessibility bus launcher")
         self.env = env
