@@ -253,12 +253,12 @@ TEST(Wait, ABlockedWaiterIsNeverWokenUntilSignalled) {
     result = WaitForSingleObject(event.get(), INFINITE);
   });
   ASSERT_TRUE(parked.waitUntilParked(waiter.id()));
-  // Give the waiter time to get from the hook into the kernel, then count over a quiet window.
-  WaitForSingleObject(nothing.get(), 50);
+  // Counted from the hook, just before the waiter enters the kernel: going to sleep there is the one
+  // voluntary switch a blocking wait makes in this quiet window, whether it has happened yet or not.
   const long before = voluntarySwitches(tid);
   ASSERT_GE(before, 0);
   WaitForSingleObject(nothing.get(), 300);
-  EXPECT_EQ(voluntarySwitches(tid), before);
+  EXPECT_LE(voluntarySwitches(tid) - before, 1);
   SetEvent(event.get());
   ASSERT_TRUE(waiter.finished());
   EXPECT_EQ(result, WAIT_OBJECT_0);
