@@ -7,6 +7,7 @@
 
 #include "BluezTestFixture.h"
 #include "CBluetoothRadio.h"
+#include "EventQueue.h"
 #include "Latch.h"
 #include "RadioStateMonitor.h"
 #include "Subprocess.h"
@@ -17,6 +18,7 @@ namespace radiolet::testbus {
 namespace {
 
 using radiolet::test::deadlineIn;
+using radiolet::test::EventQueue;
 using radiolet::test::Subprocess;
 
 constexpr double kDeadlineSeconds = 10;
@@ -71,7 +73,11 @@ TEST_F(BluezProgramTest, RadioSwitchTogglesEveryAdapterFromTheRealMode) {
   EXPECT_EQ(adapters(), (std::vector<std::pair<bool, bool>>{{true, true}, {true, true}})) << "on means discoverable";
   EXPECT_TRUE(radio.IsEnabled());
 
+  // The stack learns of the service going from the bus, after the mock has gone: its stack-down event
+  // says it has.
+  EventQueue events;
   bluez.stop();
+  ASSERT_EQ(events.next(kDeadlineSeconds * 1000), std::optional<DWORD>(BTE_STACK_DOWN));
   EXPECT_FALSE(radio.IsEnabled()) << "no BlueZ reads as off";
 }
 
