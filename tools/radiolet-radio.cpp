@@ -5,6 +5,7 @@
 #include "RadioCommands.h"
 #include "WatchCommand.h"
 #include "platform/bluetooth.h"
+#include "radiolet_version.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const char kUsage[] =
     "  off          switch the radio off\n"
     "  watch        print up or down for each time the radio comes up or goes down, until Ctrl-C\n"
     "  --help       print this list\n"
+    "  --version    print radiolet-radio's version\n"
     "\n"
     "RADIOLET_RADIO=bluez|sim chooses the radio (default: BlueZ when it answers, else the simulated one);\n"
     "RADIOLET_SIM_DIR is where the simulated radio lives.\n";
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
   const char* command = argv[1];
   if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 || std::strcmp(command, "help") == 0) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (std::strcmp(command, "--version") == 0) {
+    std::fputs("radiolet-radio " RADIOLET_VERSION "\n", stdout);
     return 0;
   }
   if (argc > 2) {

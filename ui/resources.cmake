@@ -16,7 +16,9 @@ radiolet_compile_resources(
   RC ${CMAKE_CURRENT_SOURCE_DIR}/radiolet.rc
   OUTPUT ${CMAKE_BINARY_DIR}/resources/radiolet_resources.res
   INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/platform/include ${CMAKE_CURRENT_SOURCE_DIR} ${icon_dir}
+               ${RADIOLET_VERSION_INCLUDE_DIR}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resource.h ${PROJECT_SOURCE_DIR}/platform/include/platform/styles.h
+          ${RADIOLET_VERSION_HEADER}
           ${icon_dir}/radiolet.ico ${icon_pngs})
 
 # For the install rules of the desktop icons: radiolet-16.png, radiolet-32.png, radiolet-48.png,

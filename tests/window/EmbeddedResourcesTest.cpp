@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -219,6 +221,26 @@ TEST(EmbeddedResources, VersionBlockNamesTheModule) {
   EXPECT_EQ(strings, expected);
   const std::vector<std::uint8_t> language1033Unicode = {0x09, 0x04, 0xB0, 0x04};
   EXPECT_EQ(translation, language1033Unicode);
+}
+
+// The version block comes from the project's version through a generated header; what is linked
+// is still exactly the block the script once spelt out by hand (tests/window/version_reference.rc).
+TEST(EmbeddedResources, VersionBlockIsByteForByteTheHandWrittenOne) {
+  std::ifstream file(RADIOLET_VERSION_REFERENCE_RES, std::ios::binary);
+  ASSERT_TRUE(file) << RADIOLET_VERSION_REFERENCE_RES;
+  const std::vector<std::uint8_t> res{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const plat::window::ResourceSection reference(res.data(), res.size());
+  ASSERT_TRUE(reference.complete());
+  bool typeFound = false;
+  const plat::window::ResourceEntry* expected =
+      reference.find(plat::window::ResourceName::from(RT_VERSION),
+                     plat::window::ResourceName::from(MAKEINTRESOURCEW(VS_VERSION_INFO)), &typeFound);
+  ASSERT_NE(expected, nullptr);
+
+  const Loaded linked = load(MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  ASSERT_NE(linked.data, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(linked.data, linked.data + linked.size),
+            std::vector<std::uint8_t>(expected->data, expected->data + expected->size));
 }
 
 // String id's text from its block of sixteen: each entry a length, then that many units.
