@@ -1,7 +1,9 @@
 /* A GTK module that marks the first frame of a process's first top-level window: loaded
  * through GTK_MODULES into Radiolet and into the bare GTK window alike, so that both are
- * timed the same way. It writes the CLOCK_MONOTONIC time in nanoseconds, one line, to the
- * descriptor named by RADIOLET_FRAME_FD once that frame has been painted, and closes it. */
+ * timed the same way. Once that frame has been painted and the main loop has then found
+ * nothing more to do (the window has settled), it writes one line to the descriptor named by
+ * RADIOLET_FRAME_FD, the CLOCK_MONOTONIC times in nanoseconds of the frame and of the
+ * settling, and closes it. */
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -10,17 +12,30 @@
 #include <unistd.h>
 
 static int frame_fd = -1;
+static long long frame_ns;
 
-static void on_after_paint(GdkFrameClock *clock, gpointer data) {
+static long long now_ns(void) {
   struct timespec now;
-  char line[32];
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+/* Runs at the lowest priority: only once nothing else of the main loop is waiting. */
+static gboolean on_settled(gpointer data) {
+  char line[64];
   int length;
   (void)data;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  length = snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+  length = snprintf(line, sizeof line, "%lld %lld\n", frame_ns, now_ns());
   if (write(frame_fd, line, (size_t)length) != length) perror("frame probe");
   close(frame_fd);
+  return G_SOURCE_REMOVE;
+}
+
+static void on_after_paint(GdkFrameClock *clock, gpointer data) {
+  (void)data;
+  frame_ns = now_ns();
   g_signal_handlers_disconnect_by_func(clock, G_CALLBACK(on_after_paint), NULL);
+  g_idle_add_full(G_PRIORITY_LOW, on_settled, NULL, NULL);
 }
 
 /* The window's first draw: the frame clock's next after-paint ends that frame. */

@@ -1,6 +1,9 @@
 #!/usr/bin/python3
-"""Start to first frame, and resident memory with the window open: build/radiolet against a
-bare GTK 3 window with the same two widgets, alternating, medians of several runs."""
+"""Start-up of build/radiolet against a bare GTK 3 window with the same two widgets, alternating,
+medians of several runs: from the spawn to the window being mapped (as the X server tells a
+client of its own) and to its first painted frame; then resident and private dirty memory once
+the window has settled (first frame painted, main loop idle). On the simulated radio, and with
+RADIOLET_RADIO unset on a private system bus with the BlueZ stand-in."""
 
 import os
 import statistics
@@ -8,35 +11,54 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from window_bench import PROGRAMS, Session, resident_kib, stop  # noqa: E402
+from window_bench import PROGRAMS, Session, memory_kib, stop  # noqa: E402
 
-RUNS = 9
+RUNS = 15
 
 
-def main():
-    session = Session()
-    times = {name: [] for name, _ in PROGRAMS}
-    memory = {name: [] for name, _ in PROGRAMS}
+def measure(radio):
+    """{program name: {figure: [values]}} over RUNS alternating starts of both programs."""
+    figures = {name: {"map": [], "frame": [], "rss": [], "dirty": []} for name, _ in PROGRAMS}
+    session = Session(radio)
     try:
+        # One start of each that is not counted: the first meets cold caches on the new server.
+        for _, program in PROGRAMS:
+            stop(session.start(program)[0])
         for run in range(RUNS):
             # Alternate which goes first, so that neither always meets a warmer cache.
             order = PROGRAMS if run % 2 == 0 else tuple(reversed(PROGRAMS))
             for name, program in order:
-                proc, frame_ns = session.start(program)
-                memory[name].append(resident_kib(proc.pid))
+                proc, marks = session.start(program)
+                rss, dirty = memory_kib(proc.pid)
                 stop(proc)
-                times[name].append(frame_ns / 1e6)
+                f = figures[name]
+                f["map"].append(marks.mapped / 1e6)
+                f["frame"].append(marks.frame / 1e6)
+                f["rss"].append(rss)
+                f["dirty"].append(dirty)
     finally:
         session.close()
+    return figures
 
+
+def report(radio, figures):
     ours, base = PROGRAMS[0][0], PROGRAMS[1][0]
-    t_ours, t_base = statistics.median(times[ours]), statistics.median(times[base])
-    m_ours, m_base = statistics.median(memory[ours]), statistics.median(memory[base])
-    print(f"start to first frame, median of {RUNS}: {ours} {t_ours:.1f} ms, {base} {t_base:.1f} ms, "
-          f"ratio {t_ours / t_base:.2f}x (aim: at most 1.10x)")
-    print(f"resident memory at the first frame, median of {RUNS}: {ours} {m_ours / 1024:.1f} MB, "
-          f"{base} {m_base / 1024:.1f} MB, ratio {m_ours / m_base:.2f}x, "
-          f"{(m_ours - m_base) / 1024:+.1f} MB (aim: at most +3 MB)")
+    med = {name: {k: statistics.median(v) for k, v in f.items()} for name, f in figures.items()}
+    o, b = med[ours], med[base]
+    where = "simulated radio" if radio == "sim" else "RADIOLET_RADIO unset, BlueZ stand-in on a private system bus"
+    print(f"-- {where}, medians of {RUNS}, GL disabled for both")
+    for key, what in (("map", "start to window mapped"), ("frame", "start to first frame")):
+        print(f"{what}: {ours} {o[key]:.1f} ms, {base} {b[key]:.1f} ms, ratio {o[key] / b[key]:.3f}x "
+              f"(aim: at most 1.05x)")
+    for key, what, aim in (("rss", "resident memory (RSS) settled", "+1.5"),
+                           ("dirty", "private dirty memory settled", "+0.5")):
+        print(f"{what}: {ours} {o[key] / 1024:.2f} MB, {base} {b[key] / 1024:.2f} MB, "
+              f"ratio {o[key] / b[key]:.3f}x, {(o[key] - b[key]) / 1024:+.2f} MB (aim: at most {aim} MB)")
+
+
+def main():
+    for radio in ("sim", "bluez"):
+        report(radio, measure(radio))
 
 
 if __name__ == "__main__":
