@@ -10,10 +10,9 @@
 //  4. MainDlg.cpp's copy, the one PostRadioState posts with: app/CMakeLists.txt links this file ahead
 //     of the dialog's objects, and static objects are built file by file in link order.
 // Their clean-up runs after WinMain has returned, the last built first.
-#include "RadioStateMessage.h"
-
 #include "AppModule.h"
 #include "MainDlg.h"
+#include "RadioStateMessage.h"
 #include "platform/com.h"
 #include "platform/commctrl.h"
 #include "platform/start.h"

@@ -1,8 +1,7 @@
 #include "RadioStateMonitor.h"
 
-#include <cstring>
-
 #include <boost/bind/bind.hpp>
+#include <cstring>
 
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"

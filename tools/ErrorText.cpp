@@ -34,6 +34,4 @@ const char* PhraseOf(DWORD error) {
 
 }  // namespace
 
-std::string ErrorText(DWORD error) {
-  return std::string(PhraseOf(error)) + " (error " + std::to_string(error) + ")";
-}
+std::string ErrorText(DWORD error) { return std::string(PhraseOf(error)) + " (error " + std::to_string(error) + ")"; }

@@ -27,12 +27,11 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   // The icons belong to the window from here on; the dialog keeps no copy to release.
   const HINSTANCE resources = g_appModule.ResourceInstance();
   HICON big = static_cast<HICON>(LoadImageW(resources, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                            LR_DEFAULTCOLOR));
+                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
   SetIcon(big, true);
-  HICON small = static_cast<HICON>(LoadImageW(resources, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                              LR_DEFAULTCOLOR));
+  HICON small =
+      static_cast<HICON>(LoadImageW(resources, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   SetIcon(small, false);
 
   const bool enabled = m_radio.IsEnabled();
@@ -56,10 +55,11 @@ LRESULT CMainDlg::OnRadioStateChanged(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 LRESULT CMainDlg::OnToggleRadio(WORD, WORD, HWND, BOOL&) {
   // Read afresh each time: the radio may have been switched elsewhere since the texts were set.
-  if (m_radio.IsEnabled())
+  if (m_radio.IsEnabled()) {
     m_radio.Disable();
-  else
+  } else {
     m_radio.Enable();
+  }
   return 0;
 }
 
@@ -73,6 +73,4 @@ void CMainDlg::UpdateStateTexts(bool enabled) {
   m_toggleButton.SetWindowText(enabled ? u"Disable" : u"Enable");
 }
 
-void CMainDlg::PostRadioState(bool enabled) {
-  PostMessage(UWM_RADIO_STATE_CHANGED, enabled ? 1 : 0, 0);
-}
+void CMainDlg::PostRadioState(bool enabled) { PostMessage(UWM_RADIO_STATE_CHANGED, enabled ? 1 : 0, 0); }

@@ -7,8 +7,7 @@
 #include "platform/framework/Window.h"
 #include "resource.h"
 
-class CMainDlg : public plat::framework::ModalDialog<CMainDlg>,
-                 public plat::framework::ControlBinding<CMainDlg> {
+class CMainDlg : public plat::framework::ModalDialog<CMainDlg>, public plat::framework::ControlBinding<CMainDlg> {
  public:
   static const UINT TemplateId = IDD_MAINDLG;
 
@@ -18,8 +17,7 @@ class CMainDlg : public plat::framework::ModalDialog<CMainDlg>,
   ~CMainDlg() override;
 
   // Map 0 only; defined in MainDlgMessageMap.inc (see there why it is compiled with WinMain).
-  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                  DWORD mapId) override;
+  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) override;
 
   // From the controls into the members (toControls FALSE) for one id or all; always TRUE.
   BOOL BindControls(BOOL toControls = FALSE, UINT controlId = plat::framework::kAllControls);

@@ -26,10 +26,10 @@ double median(std::vector<double> values) {
 }
 
 bool readPowered(GDBusConnection* connection) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, "org.bluez", "/org/bluez/hci0", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.bluez.Adapter1", "Powered"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(connection, "org.bluez", "/org/bluez/hci0", "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.bluez.Adapter1", "Powered"), G_VARIANT_TYPE("(v)"),
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr);
   if (reply == nullptr) {
     std::fprintf(stderr, "bluez_get_mode: Properties.Get failed\n");
     std::exit(1);
@@ -91,10 +91,9 @@ int main() {
 
   const double ours = median(stackNs);
   const double baseline = median(busNs);
-  std::printf("BthGetMode (bluez backend, live view):   median %10.1f ns per call (%d batches of %d, check %u)\n",
-              ours, kBatches, kCallsPerBatch, sink / (kBatches * kCallsPerBatch));
-  std::printf("GDBus Properties.Get Powered, same mock: median %10.1f ns per call (%d calls)\n", baseline,
-              kBusReads);
+  std::printf("BthGetMode (bluez backend, live view):   median %10.1f ns per call (%d batches of %d, check %u)\n", ours,
+              kBatches, kCallsPerBatch, sink / (kBatches * kCallsPerBatch));
+  std::printf("GDBus Properties.Get Powered, same mock: median %10.1f ns per call (%d calls)\n", baseline, kBusReads);
   std::printf("ratio BthGetMode / bus read: %.6f (%.0fx faster)\n", ours / baseline, baseline / ours);
 
   g_dbus_connection_close_sync(connection, nullptr, nullptr);

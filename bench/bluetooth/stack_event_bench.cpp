@@ -6,14 +6,15 @@
 // radio through BthSetMode (plus its file write and rename).
 // Baseline, in the same run: two threads, a mutex-guarded std::deque of BTEVENTs and an eventfd counter;
 // the consumer polls {eventfd, stop fd}, reads the counter, takes every waiting record and calls the
-// same sink for each (the monitor instead waits once per record, as its design says). Printed: throughput and one-way latency of each, and the ratios. Nothing here passes or fails on
-// a clock.
+// same sink for each (the monitor instead waits once per record, as its design says). Printed: throughput and one-way
+// latency of each, and the ratios. Nothing here passes or fails on a clock.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <boost/bind/bind.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,8 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <boost/bind/bind.hpp>
 
 #include "RadioStateMonitor.h"
 #include "bluetooth/Backend.h"
@@ -132,8 +131,7 @@ Figures measure(Sink& sink, const Emit& emit, std::uint64_t throughputEvents, st
 // The baseline: the same hand-off written directly on an eventfd and a deque.
 class RawHandoff {
  public:
-  explicit RawHandoff(Sink& sink)
-      : m_sink(sink), m_ready(eventfd(0, EFD_CLOEXEC)), m_stop(eventfd(0, EFD_CLOEXEC)) {
+  explicit RawHandoff(Sink& sink) : m_sink(sink), m_ready(eventfd(0, EFD_CLOEXEC)), m_stop(eventfd(0, EFD_CLOEXEC)) {
     m_consumer = std::thread([this] { consume(); });
   }
   ~RawHandoff() {
@@ -220,9 +218,9 @@ void startListening(CRadioStateMonitor& monitor, Sink& sink) {
 }
 
 void print(const char* name, const Figures& f, const Figures& base) {
-  std::printf("  %-34s %12.0f ev/s  median %7.2f us  p99 %7.2f us   raw/this: throughput %5.2fx, median latency %5.2fx\n",
-              name, f.eventsPerSecond, f.medianUs, f.p99Us, base.eventsPerSecond / f.eventsPerSecond,
-              f.medianUs / base.medianUs);
+  std::printf(
+      "  %-34s %12.0f ev/s  median %7.2f us  p99 %7.2f us   raw/this: throughput %5.2fx, median latency %5.2fx\n", name,
+      f.eventsPerSecond, f.medianUs, f.p99Us, base.eventsPerSecond / f.eventsPerSecond, f.medianUs / base.medianUs);
 }
 
 std::string makeSimDir() {
@@ -246,7 +244,8 @@ int main() {
   Figures raw;
   {
     RawHandoff handoff(sink);
-    raw = measure(sink, [&](std::uint64_t i) { handoff.emit(i); }, kThroughputEvents, kLatencyEvents);
+    raw = measure(
+        sink, [&](std::uint64_t i) { handoff.emit(i); }, kThroughputEvents, kLatencyEvents);
   }
 
   Figures core;
@@ -256,7 +255,8 @@ int main() {
     plat::bluetooth::testing::useBackend(std::move(owned));
     CRadioStateMonitor monitor;
     startListening(monitor, sink);
-    core = measure(sink, [&](std::uint64_t i) { backend->report(i % 2 == 0); }, kThroughputEvents, kLatencyEvents);
+    core = measure(
+        sink, [&](std::uint64_t i) { backend->report(i % 2 == 0); }, kThroughputEvents, kLatencyEvents);
     monitor.Stop();
   }
 
@@ -267,8 +267,9 @@ int main() {
     BthSetMode(BTH_POWER_OFF);
     CRadioStateMonitor monitor;
     startListening(monitor, sink);
-    sim = measure(sink, [&](std::uint64_t i) { BthSetMode(i % 2 == 0 ? BTH_DISCOVERABLE : BTH_POWER_OFF); },
-                  kSimThroughputEvents, kSimLatencyEvents);
+    sim = measure(
+        sink, [&](std::uint64_t i) { BthSetMode(i % 2 == 0 ? BTH_DISCOVERABLE : BTH_POWER_OFF); }, kSimThroughputEvents,
+        kSimLatencyEvents);
     monitor.Stop();
     plat::bluetooth::testing::useBackend(nullptr);
   }

@@ -62,13 +62,19 @@ Figures measureProgram() {
   // The worker listens once it blocks in its wait with its queue registered.
   radiolet::test::Latch listening;
   plat::kernel::testing::onWaitBlocks([&](DWORD) {
-    if (plat::bluetooth::testing::registeredQueueCount() > 0) listening.open();
+    if (plat::bluetooth::testing::registeredQueueCount() > 0) {
+      listening.open();
+    }
   });
   std::u16string line;
   std::thread program([&] { WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT); });
   HWND dialog = hl::waitForDialog(kDeadline);
-  if (!dialog) fail("no dialog");
-  if (!listening.wait(kDeadline)) fail("the monitor never listened");
+  if (!dialog) {
+    fail("no dialog");
+  }
+  if (!listening.wait(kDeadline)) {
+    fail("the monitor never listened");
+  }
   plat::kernel::testing::onWaitBlocks(nullptr);
   HWND text = hl::control(dialog, IDC_STATE_TEXT);
 
@@ -79,11 +85,14 @@ Figures measureProgram() {
     on = !on;
     const auto start = Clock::now();
     radio->report(on);
-    if (!hl::waitForText(text, on ? u"Bluetooth is enabled." : u"Bluetooth is disabled.", kDeadline))
+    if (!hl::waitForText(text, on ? u"Bluetooth is enabled." : u"Bluetooth is disabled.", kDeadline)) {
       fail("the text did not follow");
+    }
     rounds.push_back(microseconds(Clock::now() - start));
   }
-  if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) fail("could not close the dialog");
+  if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) {
+    fail("could not close the dialog");
+  }
   program.join();
   plat::bluetooth::testing::useBackend(nullptr);
   return figuresOf(rounds);
@@ -92,7 +101,9 @@ Figures measureProgram() {
 Figures measureBaseline() {
   const int wake = eventfd(0, EFD_CLOEXEC);
   const int stop = eventfd(0, EFD_CLOEXEC);
-  if (wake < 0 || stop < 0) fail("eventfd");
+  if (wake < 0 || stop < 0) {
+    fail("eventfd");
+  }
   std::mutex mutex;
   std::condition_variable changed;
   std::string shown;
@@ -100,10 +111,16 @@ Figures measureBaseline() {
     bool on = true;
     for (;;) {
       pollfd fds[2] = {{wake, POLLIN, 0}, {stop, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) fail("poll");
-      if (fds[1].revents) return;
+      if (poll(fds, 2, -1) < 0) {
+        fail("poll");
+      }
+      if (fds[1].revents) {
+        return;
+      }
       std::uint64_t count = 0;
-      if (read(wake, &count, sizeof count) != sizeof count) fail("read");
+      if (read(wake, &count, sizeof count) != sizeof count) {
+        fail("read");
+      }
       on = !on;
       std::lock_guard<std::mutex> lock(mutex);
       shown = on ? "Bluetooth is enabled." : "Bluetooth is disabled.";
@@ -118,12 +135,18 @@ Figures measureBaseline() {
     on = !on;
     const std::string expected = on ? "Bluetooth is enabled." : "Bluetooth is disabled.";
     const auto start = Clock::now();
-    if (write(wake, &one, sizeof one) != sizeof one) fail("write");
+    if (write(wake, &one, sizeof one) != sizeof one) {
+      fail("write");
+    }
     std::unique_lock<std::mutex> lock(mutex);
-    if (!changed.wait_for(lock, kDeadline, [&] { return shown == expected; })) fail("the baseline stalled");
+    if (!changed.wait_for(lock, kDeadline, [&] { return shown == expected; })) {
+      fail("the baseline stalled");
+    }
     rounds.push_back(microseconds(Clock::now() - start));
   }
-  if (write(stop, &one, sizeof one) != sizeof one) fail("write");
+  if (write(stop, &one, sizeof one) != sizeof one) {
+    fail("write");
+  }
   consumer.join();
   close(wake);
   close(stop);

@@ -26,8 +26,8 @@ constexpr int kRounds = 20000;
 constexpr int kBlock = 1000;  // the two ways alternate in blocks, so drift of the machine hits both alike
 constexpr UINT kReport = WM_USER + 7;
 
-int ackFd = -1;            // the dialog procedure's acknowledgement
-int readyFd = -1;          // raised once the dialog is initialised
+int ackFd = -1;    // the dialog procedure's acknowledgement
+int readyFd = -1;  // raised once the dialog is initialised
 std::atomic<HWND> shown{nullptr};
 
 void raise(int fd) {
@@ -72,7 +72,9 @@ std::vector<std::uint8_t> dialogTemplate() {
     u16(static_cast<std::uint16_t>(v >> 16));
   };
   auto str = [&](const char16_t* s) {
-    for (; *s; ++s) u16(*s);
+    for (; *s; ++s) {
+      u16(*s);
+    }
     u16(0);
   };
   u32(WS_CAPTION);
@@ -81,7 +83,9 @@ std::vector<std::uint8_t> dialogTemplate() {
   u16(0), u16(0), u16(100), u16(40);
   u16(0), u16(0);
   str(u"Bench");
-  while (b.size() % 4) b.push_back(0);
+  while (b.size() % 4) {
+    b.push_back(0);
+  }
   u32(WS_CHILD | WS_VISIBLE);
   u32(0);
   u16(5), u16(5), u16(80), u16(8), u16(1000);
@@ -124,7 +128,9 @@ int main() {
   std::thread rawThread([&] {
     for (;;) {
       take(rawGo);
-      if (rawStop) return;
+      if (rawStop) {
+        return;
+      }
       raise(rawAck);
     }
   });
@@ -157,8 +163,8 @@ int main() {
   dialogThread.join();
 
   Figures p = figures(posted), r = figures(raw);
-  std::printf("posted message to dialog text (headless), %d rounds: median %.0f ns, p99 %.0f ns\n", kRounds,
-              p.median, p.p99);
+  std::printf("posted message to dialog text (headless), %d rounds: median %.0f ns, p99 %.0f ns\n", kRounds, p.median,
+              p.p99);
   std::printf("baseline raw eventfd two-thread hand-off:        median %.0f ns, p99 %.0f ns\n", r.median, r.p99);
   std::printf("ratio posted/raw: median %.2f, p99 %.2f\n", p.median / r.median, p.p99 / r.p99);
   return 0;

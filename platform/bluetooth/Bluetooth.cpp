@@ -1,6 +1,7 @@
 // The platform's Bluetooth calls, on the process's stack.
-#include "ProcessStack.h"
 #include "platform/bluetooth.h"
+
+#include "ProcessStack.h"
 
 using plat::bluetooth::processStack;
 

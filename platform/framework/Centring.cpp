@@ -8,9 +8,13 @@ int centredStart(int size, int refStart, int refEnd, int lo, int hi) {
   // Halving the extent rather than the sum of the edges keeps negative coordinates (a work area left
   // of or above the origin) rounding the same way as positive ones.
   int start = refStart + (refEnd - refStart) / 2 - size / 2;
-  if (start + size > hi) start = hi - size;
+  if (start + size > hi) {
+    start = hi - size;
+  }
   // Checked last, so a span larger than the area keeps its start edge inside.
-  if (start < lo) start = lo;
+  if (start < lo) {
+    start = lo;
+  }
   return start;
 }
 

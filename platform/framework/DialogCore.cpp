@@ -36,9 +36,9 @@ INT_PTR DialogCore::RunModal(UINT templateId, HWND owner, LPARAM initParam) {
   HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   INT_PTR result = -1;
-  if (loaded)
-    result = DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(loaded), owner, &StartProcedure,
-                                     initParam);
+  if (loaded) {
+    result = DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(loaded), owner, &StartProcedure, initParam);
+  }
 
   // A dialog that could not be made leaves its record behind, and one whose window went without
   // WM_DESTROY is still attached: neither may be found again.
@@ -60,7 +60,9 @@ INT_PTR DialogCore::StartProcedure(HWND window, UINT message, WPARAM wParam, LPA
   if (!entry) {
     // The first message of a new window: it belongs to the dialog this thread recorded last.
     DialogCore* dialog = objects.takeCreation(GetCurrentThreadId());
-    if (!dialog) return FALSE;
+    if (!dialog) {
+      return FALSE;
+    }
     entry = &dialog->m_callData;
     dialog->m_handle = window;
     entry->window = window;
@@ -72,7 +74,9 @@ INT_PTR DialogCore::StartProcedure(HWND window, UINT message, WPARAM wParam, LPA
 
 INT_PTR DialogCore::DispatchMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CallData* entry = ModuleObjects::instance().findAttached(window);
-  if (!entry) return FALSE;
+  if (!entry) {
+    return FALSE;
+  }
   return entry->dialog->dispatch(window, message, wParam, lParam);
 }
 
@@ -93,7 +97,9 @@ INT_PTR DialogCore::dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lP
     // The final message goes straight to the map, as a send on the window's own thread would, so the
     // framework sees whether the map took it.
     LRESULT ignored = 0;
-    if (!MapMessage(window, kFinalMessage, 0, 0, ignored, 0)) finish(window);
+    if (!MapMessage(window, kFinalMessage, 0, 0, ignored, 0)) {
+      finish(window);
+    }
   }
   return answer;
 }

@@ -20,10 +20,16 @@ Module::~Module() {
 }
 
 HRESULT Module::Init(const ClassTableRow* classes, HINSTANCE instance, const TypeLibraryId* typeLibrary) {
-  if (classes || typeLibrary) return E_INVALIDARG;
-  if (m_books) return S_FALSE;
+  if (classes || typeLibrary) {
+    return E_INVALIDARG;
+  }
+  if (m_books) {
+    return S_FALSE;
+  }
   Bookkeeping* books = faults::takeModuleInitFailure() ? nullptr : new (std::nothrow) Bookkeeping;
-  if (!books) return E_OUTOFMEMORY;
+  if (!books) {
+    return E_OUTOFMEMORY;
+  }
   books->instance = instance;
   books->mainThreadId = GetCurrentThreadId();
   m_books = books;

@@ -16,19 +16,21 @@ ModuleObjectsStorage storage __attribute__((init_priority(101)));
 
 ModuleObjects& ModuleObjects::instance() { return storage.objects; }
 
-ModuleObjects::ModuleObjects() : resourceInstance_(GetModuleHandleW(nullptr)) {}
+ModuleObjects::ModuleObjects() : m_resourceInstance(GetModuleHandleW(nullptr)) {}
 
 void ModuleObjects::recordCreation(CallData& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  record.next = waiting_;
-  waiting_ = &record;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  record.next = m_waiting;
+  m_waiting = &record;
 }
 
 DialogCore* ModuleObjects::takeCreation(DWORD threadId) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (CallData** link = &waiting_; *link; link = &(*link)->next) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (CallData** link = &m_waiting; *link; link = &(*link)->next) {
     CallData* record = *link;
-    if (record->threadId != threadId) continue;
+    if (record->threadId != threadId) {
+      continue;
+    }
     *link = record->next;
     record->next = nullptr;
     return record->dialog;
@@ -41,7 +43,9 @@ namespace {
 // Unlinks the record from the list if it is there.
 void unlink(CallData*& head, CallData& record) {
   for (CallData** link = &head; *link; link = &(*link)->next) {
-    if (*link != &record) continue;
+    if (*link != &record) {
+      continue;
+    }
     *link = record.next;
     record.next = nullptr;
     return;
@@ -51,41 +55,48 @@ void unlink(CallData*& head, CallData& record) {
 }  // namespace
 
 void ModuleObjects::forgetCreation(CallData& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  unlink(waiting_, record);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  unlink(m_waiting, record);
 }
 
 void ModuleObjects::attach(CallData& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  record.next = attached_;
-  attached_ = &record;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  record.next = m_attached;
+  m_attached = &record;
 }
 
 CallData* ModuleObjects::findAttached(HWND window) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (CallData* record = attached_; record; record = record->next)
-    if (record->window == window) return record;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (CallData* record = m_attached; record; record = record->next) {
+    if (record->window == window) {
+      return record;
+    }
+  }
   return nullptr;
 }
 
 void ModuleObjects::detach(CallData& record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  unlink(attached_, record);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  unlink(m_attached, record);
 }
 
 void ModuleObjects::attachModule(Module& module) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!module_) module_ = &module;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_module) {
+    m_module = &module;
+  }
 }
 
 void ModuleObjects::detachModule(Module& module) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (module_ == &module) module_ = nullptr;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_module == &module) {
+    m_module = nullptr;
+  }
 }
 
 Module* ModuleObjects::processModule() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return module_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_module;
 }
 
 }  // namespace plat::framework

@@ -1,7 +1,7 @@
 #pragma once
 // The framework's process-wide objects: the resource instance, the dialogs waiting for their
-// windows and those attached to one, and the process's module. They are constructed before any other static object of the
-// program (see ModuleObjects.cpp) and destroyed after all of them.
+// windows and those attached to one, and the process's module. They are constructed before any other static object of
+// the program (see ModuleObjects.cpp) and destroyed after all of them.
 #include <mutex>
 
 #include "platform/framework/CallData.h"
@@ -20,7 +20,7 @@ class ModuleObjects {
   ModuleObjects& operator=(const ModuleObjects&) = delete;
 
   // GetModuleHandleW(nullptr), taken when these objects were made.
-  HINSTANCE resourceInstance() const { return resourceInstance_; }
+  HINSTANCE resourceInstance() const { return m_resourceInstance; }
 
   // Records a dialog as the window its thread is about to create. The record lives in the dialog
   // object itself, so recording never allocates and cannot fail.
@@ -48,11 +48,11 @@ class ModuleObjects {
 
   friend class ModuleObjectsStorage;
 
-  mutable std::mutex mutex_;
-  const HINSTANCE resourceInstance_;
-  CallData* waiting_ = nullptr;   // newest first
-  CallData* attached_ = nullptr;  // newest first
-  Module* module_ = nullptr;
+  mutable std::mutex m_mutex;
+  const HINSTANCE m_resourceInstance;
+  CallData* m_waiting = nullptr;   // newest first
+  CallData* m_attached = nullptr;  // newest first
+  Module* m_module = nullptr;
 };
 
 }  // namespace plat::framework

@@ -15,16 +15,20 @@ std::shared_ptr<const std::function<void()>> creationHook;
 }  // namespace
 
 void testing::failNextModuleInit(unsigned count) {
-  if (count == 0)
+  if (count == 0) {
     pendingModuleInitFailures = 0;
-  else
+  } else {
     pendingModuleInitFailures += count;
+  }
 }
 
 bool faults::takeModuleInitFailure() {
   unsigned pending = pendingModuleInitFailures.load();
-  while (pending > 0)
-    if (pendingModuleInitFailures.compare_exchange_weak(pending, pending - 1)) return true;
+  while (pending > 0) {
+    if (pendingModuleInitFailures.compare_exchange_weak(pending, pending - 1)) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -40,7 +44,9 @@ void faults::creationRecorded() {
     hook = creationHook;
   }
   // Run outside the lock: the hook may wait for another thread that passes here too.
-  if (hook) (*hook)();
+  if (hook) {
+    (*hook)();
+  }
 }
 
 }  // namespace plat::framework

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
-// Hooks for tests to reach the framework's failure paths and the moments between its steps. Link platform_framework_internal and
-// include "framework/Testing.h". Every hook is thread-safe.
+// Hooks for tests to reach the framework's failure paths and the moments between its steps. Link
+// platform_framework_internal and include "framework/Testing.h". Every hook is thread-safe.
 
 namespace plat::framework::testing {
 

@@ -36,24 +36,36 @@ HICON Window::SetIcon(HICON icon, bool big) const {
 }
 
 BOOL Window::Center(HWND reference) const {
-  if (!m_handle) return FALSE;
+  if (!m_handle) {
+    return FALSE;
+  }
   RECT own;
-  if (!GetWindowRect(m_handle, &own)) return FALSE;
+  if (!GetWindowRect(m_handle, &own)) {
+    return FALSE;
+  }
 
   // A control is centred in its dialog's client area, in the coordinates it is placed in.
   if (hasStyle(m_handle, WS_CHILD)) {
     RECT client;
-    if (!GetClientRect(GetParent(m_handle), &client)) return FALSE;
+    if (!GetClientRect(GetParent(m_handle), &client)) {
+      return FALSE;
+    }
     const Corner corner = centredCorner(areaOf(own), areaOf(client), areaOf(client));
     return SetWindowPos(m_handle, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   RECT work;
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return FALSE;
-  if (!reference) reference = GetWindow(m_handle, GW_OWNER);
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    return FALSE;
+  }
+  if (!reference) {
+    reference = GetWindow(m_handle, GW_OWNER);
+  }
   // A hidden owner is no place to centre on: the user could not see what the dialog belongs to.
   RECT around = work;
-  if (!reference || !hasStyle(reference, WS_VISIBLE) || !GetWindowRect(reference, &around)) around = work;
+  if (!reference || !hasStyle(reference, WS_VISIBLE) || !GetWindowRect(reference, &around)) {
+    around = work;
+  }
 
   const Corner corner = centredCorner(areaOf(own), areaOf(around), areaOf(work));
   return SetWindowPos(m_handle, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

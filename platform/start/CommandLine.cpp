@@ -83,19 +83,24 @@ void appendQuoted(std::string& out, std::string_view argument) {
 std::u16string utf16FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) appendCodePoint(out, decodeOne(text, i));
+  for (std::size_t i = 0; i < text.size();) {
+    appendCodePoint(out, decodeOne(text, i));
+  }
   return out;
 }
 
 std::u16string commandLineFrom(int argc, const char* const* argv) {
   std::string line;
   for (int k = 1; k < argc; ++k) {
-    if (k > 1) line.push_back(' ');
+    if (k > 1) {
+      line.push_back(' ');
+    }
     const std::string_view argument = argv[k] ? argv[k] : "";
-    if (needsQuotes(argument))
+    if (needsQuotes(argument)) {
       appendQuoted(line, argument);
-    else
+    } else {
       line.append(argument);
+    }
   }
   return utf16FromUtf8(line);
 }

@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     // The program ignores its command line, but it is given one all the same, as on the device.
     std::u16string commandLine = plat::start::commandLineFrom(argc, argv);
     const int result = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
-    if (result == -1) plat::start::reportShowFailure(program, GetLastError());
+    if (result == -1) {
+      plat::start::reportShowFailure(program, GetLastError());
+    }
     return result;
   } catch (const std::exception& error) {
     plat::start::reportException(program, error.what());

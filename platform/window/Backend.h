@@ -36,10 +36,10 @@ struct WindowView {
   DWORD style = 0;
   std::u16string text;
   Rect rect;
-  Rect client;                 // for a dialog: its client area's size (left = top = 0)
+  Rect client;  // for a dialog: its client area's size (left = top = 0)
   bool visible = false;
-  bool isDefault = false;      // a BS_DEFPUSHBUTTON
-  std::u16string fontFace;     // the dialog's template font
+  bool isDefault = false;   // a BS_DEFPUSHBUTTON
+  std::u16string fontFace;  // the dialog's template font
   int fontPointSize = 0;
 };
 

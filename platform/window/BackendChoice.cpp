@@ -16,7 +16,9 @@ std::string whyNot(const BackendEntry& row) {
 
 std::string known(const BackendEntry* rows, std::size_t count) {
   std::string names;
-  for (std::size_t i = 0; i < count; ++i) names += (i ? ", " : "") + std::string(rows[i].name);
+  for (std::size_t i = 0; i < count; ++i) {
+    names += (i ? ", " : "") + std::string(rows[i].name);
+  }
   return names.empty() ? "none" : names;
 }
 
@@ -38,9 +40,13 @@ BackendChoice chooseBackend(const char* named, const BackendEntry* rows, std::si
   BackendChoice choice;
   if (named && *named) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (std::strcmp(rows[i].name, named) != 0) continue;
+      if (std::strcmp(rows[i].name, named) != 0) {
+        continue;
+      }
       choice.backend = rows[i].create();
-      if (!choice.backend) choice.failure = whyNot(rows[i]);
+      if (!choice.backend) {
+        choice.failure = whyNot(rows[i]);
+      }
       return choice;
     }
     choice.failure = std::string("RADIOLET_WINDOW names no window backend of this build: \"") + named +
@@ -48,7 +54,9 @@ BackendChoice chooseBackend(const char* named, const BackendEntry* rows, std::si
     return choice;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    if (rows[i].onlyWhenNamed) continue;
+    if (rows[i].onlyWhenNamed) {
+      continue;
+    }
     choice.backend = rows[i].create();
     if (choice.backend) {
       choice.failure.clear();
@@ -56,14 +64,18 @@ BackendChoice chooseBackend(const char* named, const BackendEntry* rows, std::si
     }
     choice.failure += (choice.failure.empty() ? "" : "; ") + whyNot(rows[i]);
   }
-  if (choice.failure.empty()) choice.failure = "no window backend is built into this program";
+  if (choice.failure.empty()) {
+    choice.failure = "no window backend is built into this program";
+  }
   return choice;
 }
 
 Backend* processBackend() {
   ProcessChoice& process = processChoice();
   std::lock_guard<std::mutex> hold(process.lock);
-  if (process.backend) return process.backend.get();
+  if (process.backend) {
+    return process.backend.get();
+  }
   std::size_t count = 0;
   const BackendEntry* rows = backendRegistry(&count);
   BackendChoice choice = chooseBackend(std::getenv("RADIOLET_WINDOW"), rows, count);

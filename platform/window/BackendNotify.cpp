@@ -8,15 +8,23 @@ namespace plat::window {
 
 void tellBackend(HWND window, Change what) {
   std::optional<Window> copy = WindowTable::instance().copy(window);
-  if (!copy || !copy->created) return;
-  if (Backend* backend = processBackend()) backend->windowChanged(viewOf(*copy), what);
+  if (!copy || !copy->created) {
+    return;
+  }
+  if (Backend* backend = processBackend()) {
+    backend->windowChanged(viewOf(*copy), what);
+  }
 }
 
 void tellIcon(HWND dialog, IconSize size, HICON icon) {
   std::optional<Window> copy = WindowTable::instance().copy(dialog);
-  if (!copy || !copy->created) return;
+  if (!copy || !copy->created) {
+    return;
+  }
   Backend* backend = processBackend();
-  if (!backend) return;
+  if (!backend) {
+    return;
+  }
   const IconImage* image = iconImage(icon);
   backend->iconChanged(dialog, size, image ? *image : IconImage{});
 }

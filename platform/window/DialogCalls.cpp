@@ -18,13 +18,16 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
   }
   HWND control = WindowTable::instance().control(dialog, id);
-  if (!control) SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  if (!control) {
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  }
   return control;
 }
 
 int GetDlgCtrlID(HWND control) {
   int id = 0;
-  if (!WindowTable::instance().with(control, [&](plat::window::Window& w) { id = w.id; }))
+  if (!WindowTable::instance().with(control, [&](plat::window::Window& w) { id = w.id; })) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
   return id;
 }

@@ -13,10 +13,16 @@ namespace {
 bool sameNameAs(const std::u16string& name, const char* ascii) {
   std::size_t i = 0;
   for (; ascii[i]; ++i) {
-    if (i >= name.size()) return false;
+    if (i >= name.size()) {
+      return false;
+    }
     char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
-    if (c != static_cast<char16_t>(ascii[i])) return false;
+    if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(c + 0x20);
+    }
+    if (c != static_cast<char16_t>(ascii[i])) {
+      return false;
+    }
   }
   return i == name.size();
 }
@@ -24,11 +30,19 @@ bool sameNameAs(const std::u16string& name, const char* ascii) {
 // Buttons and statics are the classes the backends can show.
 std::optional<Kind> controlKind(const NameOrOrdinal& windowClass) {
   if (windowClass.isOrdinal()) {
-    if (windowClass.ordinal == DLG_CLASS_BUTTON) return Kind::Button;
-    if (windowClass.ordinal == DLG_CLASS_STATIC) return Kind::Static;
+    if (windowClass.ordinal == DLG_CLASS_BUTTON) {
+      return Kind::Button;
+    }
+    if (windowClass.ordinal == DLG_CLASS_STATIC) {
+      return Kind::Static;
+    }
   } else if (windowClass.isName()) {
-    if (sameNameAs(windowClass.name, "button")) return Kind::Button;
-    if (sameNameAs(windowClass.name, "static")) return Kind::Static;
+    if (sameNameAs(windowClass.name, "button")) {
+      return Kind::Button;
+    }
+    if (sameNameAs(windowClass.name, "static")) {
+      return Kind::Static;
+    }
   }
   return std::nullopt;
 }
@@ -42,15 +56,21 @@ Rect offset(Rect r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.rig
 // owner's client area, or from the screen's origin with DS_ABSALIGN or without an owner.
 Rect dialogClient(const DialogTemplate& t, const DialogPlacement& placement) {
   Rect client = unitsToPixels(t.x, t.y, t.cx, t.cy, placement.font);
-  if (t.style & DS_ABSALIGN) return client;
+  if (t.style & DS_ABSALIGN) {
+    return client;
+  }
   std::optional<Window> owner = WindowTable::instance().copy(placement.owner);
-  if (!owner) return client;
+  if (!owner) {
+    return client;
+  }
   return offset(client, owner->client.left, owner->client.top);
 }
 
 bool makeKnown(HWND handle, Backend& backend) {
   std::optional<Window> copy = WindowTable::instance().copy(handle);
-  if (!copy || !backend.createWindow(viewOf(*copy), DialogInput::instance())) return false;
+  if (!copy || !backend.createWindow(viewOf(*copy), DialogInput::instance())) {
+    return false;
+  }
   WindowTable::instance().with(handle, [](Window& w) { w.created = true; });
   return true;
 }
@@ -106,8 +126,9 @@ HWND createDialog(const DialogTemplate& t, const DialogPlacement& placement, DLG
     control.queue = queue;
     control.fontFace = dialog.fontFace;
     control.fontPointSize = dialog.fontPointSize;
-    if (control.kind == Kind::Button && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && !defaultId)
+    if (control.kind == Kind::Button && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && !defaultId) {
       defaultId = control.id;
+    }
     HWND made = table.add(control);
     if (!makeKnown(made, backend)) {
       removeDialog(handle, backend);
@@ -122,16 +143,26 @@ HWND createDialog(const DialogTemplate& t, const DialogPlacement& placement, DLG
 void removeDialog(HWND dialog, Backend& backend) {
   WindowTable& table = WindowTable::instance();
   std::optional<Window> made = table.copy(dialog);
-  if (!made) return;
+  if (!made) {
+    return;
+  }
   for (HWND control : table.controls(dialog)) {
     std::optional<Window> c = table.copy(control);
     table.remove(control);
-    if (c && c->queue) c->queue->drop(control);
-    if (c && c->created) backend.destroyWindow(control);
+    if (c && c->queue) {
+      c->queue->drop(control);
+    }
+    if (c && c->created) {
+      backend.destroyWindow(control);
+    }
   }
   table.remove(dialog);
-  if (made->queue) made->queue->drop(dialog);
-  if (made->created) backend.destroyWindow(dialog);
+  if (made->queue) {
+    made->queue->drop(dialog);
+  }
+  if (made->created) {
+    backend.destroyWindow(dialog);
+  }
 }
 
 }  // namespace plat::window

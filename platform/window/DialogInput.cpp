@@ -15,7 +15,9 @@ DialogInput& DialogInput::instance() {
 
 bool acceptsInput(HWND window) {
   std::optional<Window> w = WindowTable::instance().copy(window);
-  if (!w || w->threadId != GetCurrentThreadId()) return false;
+  if (!w || w->threadId != GetCurrentThreadId()) {
+    return false;
+  }
   HWND dialog = w->kind == Kind::Dialog ? w->handle : w->parent;
   ThreadWindows& thread = thisThread();
   ModalRun* run = thread.runOf(dialog);
@@ -23,26 +25,36 @@ bool acceptsInput(HWND window) {
 }
 
 void DialogInput::buttonClicked(HWND button) {
-  if (acceptsInput(button)) clickButton(button);
+  if (acceptsInput(button)) {
+    clickButton(button);
+  }
 }
 
 void DialogInput::keyPressed(HWND focus, int virtualKey) {
-  if (!acceptsInput(focus)) return;
+  if (!acceptsInput(focus)) {
+    return;
+  }
   HWND dialog = dialogOf(focus);
   if (focus == dialog) {
     // The dialog itself was named: the key goes to the control that has the focus, if any.
     std::optional<Window> d = WindowTable::instance().copy(dialog);
-    if (d && d->focus && IsWindow(d->focus)) focus = d->focus;
+    if (d && d->focus && IsWindow(d->focus)) {
+      focus = d->focus;
+    }
   }
   dialogKey(dialog, focus, virtualKey);
 }
 
 void DialogInput::closeRequested(HWND dialog) {
-  if (dialogOf(dialog) == dialog && acceptsInput(dialog)) deliver(dialog, WM_CLOSE, 0, 0);
+  if (dialogOf(dialog) == dialog && acceptsInput(dialog)) {
+    deliver(dialog, WM_CLOSE, 0, 0);
+  }
 }
 
 void DialogInput::focusMoved(HWND focus) {
-  if (acceptsInput(focus)) recordFocus(focus);
+  if (acceptsInput(focus)) {
+    recordFocus(focus);
+  }
 }
 
 }  // namespace plat::window

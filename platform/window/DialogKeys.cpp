@@ -23,7 +23,9 @@ void sendCommand(HWND dialog, int id) {
 
 void clickButton(HWND button) {
   std::optional<Window> w = WindowTable::instance().copy(button);
-  if (!w || w->kind != Kind::Button || !enabled(*w) || !w->parent) return;
+  if (!w || w->kind != Kind::Button || !enabled(*w) || !w->parent) {
+    return;
+  }
   deliver(w->parent, WM_COMMAND, MAKEWPARAM(w->id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
@@ -32,7 +34,9 @@ void setDefaultButton(HWND dialog, int id) {
   table.with(dialog, [&](Window& d) { d.defaultId = id; });
   for (HWND control : table.controls(dialog)) {
     table.with(control, [&](Window& c) {
-      if (!isPushButton(c)) return;
+      if (!isPushButton(c)) {
+        return;
+      }
       c.style = (c.style & ~static_cast<DWORD>(BS_TYPEMASK)) | (c.id == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     });
   }
@@ -43,11 +47,15 @@ void dialogKey(HWND dialog, HWND focus, int virtualKey) {
   switch (virtualKey) {
     case VK_RETURN: {
       std::optional<Window> d = table.copy(dialog);
-      if (!d) return;
+      if (!d) {
+        return;
+      }
       int id = d->defaultId ? d->defaultId : IDOK;
       std::optional<Window> button = table.copy(table.control(dialog, id));
       // A disabled default button takes no Enter, as it takes no click.
-      if (button && !enabled(*button)) return;
+      if (button && !enabled(*button)) {
+        return;
+      }
       sendCommand(dialog, id);
       return;
     }
@@ -56,15 +64,20 @@ void dialogKey(HWND dialog, HWND focus, int virtualKey) {
       return;
     case VK_SPACE: {
       std::optional<Window> w = table.copy(focus);
-      if (w && w->parent == dialog && isPushButton(*w)) clickButton(focus);
+      if (w && w->parent == dialog && isPushButton(*w)) {
+        clickButton(focus);
+      }
       return;
     }
     case VK_TAB: {
       HWND next = nextTabStop(dialog, focus);
-      if (next) moveFocus(next);
+      if (next) {
+        moveFocus(next);
+      }
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 

@@ -13,7 +13,9 @@ LRESULT setIcon(HWND dialog, WPARAM which, LPARAM icon) {
   HICON previous = nullptr;
   HICON next = reinterpret_cast<HICON>(icon);
   bool big = which == ICON_BIG;
-  if (!big && which != ICON_SMALL) return 0;
+  if (!big && which != ICON_SMALL) {
+    return 0;
+  }
   WindowTable::instance().with(dialog, [&](Window& w) {
     HICON& slot = big ? w.bigIcon : w.smallIcon;
     previous = slot;
@@ -26,8 +28,11 @@ LRESULT setIcon(HWND dialog, WPARAM which, LPARAM icon) {
 LRESULT getIcon(HWND dialog, WPARAM which) {
   HICON icon = nullptr;
   WindowTable::instance().with(dialog, [&](Window& w) {
-    if (which == ICON_BIG) icon = w.bigIcon;
-    else if (which == ICON_SMALL) icon = w.smallIcon;
+    if (which == ICON_BIG) {
+      icon = w.bigIcon;
+    } else if (which == ICON_SMALL) {
+      icon = w.smallIcon;
+    }
   });
   return reinterpret_cast<LRESULT>(icon);
 }
@@ -35,10 +40,15 @@ LRESULT getIcon(HWND dialog, WPARAM which) {
 LRESULT textMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   switch (message) {
-    case WM_SETTEXT: return storeText(window, reinterpret_cast<LPCWSTR>(lParam)) ? TRUE : FALSE;
-    case WM_GETTEXT: return copyText(window, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
-    case WM_GETTEXTLENGTH: return textLength(window);
-    default: handled = false; return 0;
+    case WM_SETTEXT:
+      return storeText(window, reinterpret_cast<LPCWSTR>(lParam)) ? TRUE : FALSE;
+    case WM_GETTEXT:
+      return copyText(window, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH:
+      return textLength(window);
+    default:
+      handled = false;
+      return 0;
   }
 }
 
@@ -50,10 +60,14 @@ LRESULT deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (target->kind != Kind::Dialog) return controlHandling(window, message, wParam, lParam);
+  if (target->kind != Kind::Dialog) {
+    return controlHandling(window, message, wParam, lParam);
+  }
   if (target->proc) {
     INT_PTR handled = target->proc(window, message, wParam, lParam);
-    if (answersDirectly(message)) return handled;
+    if (answersDirectly(message)) {
+      return handled;
+    }
     if (handled) {
       LRESULT result = 0;
       WindowTable::instance().with(window, [&](Window& w) { result = w.msgResult; });
@@ -66,13 +80,17 @@ LRESULT deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   LRESULT text = textMessages(dialog, message, wParam, lParam, handled);
-  if (handled) return text;
+  if (handled) {
+    return text;
+  }
   switch (message) {
     case WM_CLOSE:
       sendCommand(dialog, IDCANCEL);
       return 0;
-    case WM_SETICON: return setIcon(dialog, wParam, lParam);
-    case WM_GETICON: return getIcon(dialog, wParam);
+    case WM_SETICON:
+      return setIcon(dialog, wParam, lParam);
+    case WM_GETICON:
+      return getIcon(dialog, wParam);
     case DM_GETDEFID: {
       int id = 0;
       WindowTable::instance().with(dialog, [&](Window& w) { id = w.defaultId; });
@@ -81,15 +99,20 @@ LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case DM_SETDEFID:
       setDefaultButton(dialog, static_cast<int>(LOWORD(wParam)));
       return TRUE;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 LRESULT controlHandling(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   LRESULT text = textMessages(control, message, wParam, lParam, handled);
-  if (handled) return text;
-  if (message == BM_CLICK) clickButton(control);
+  if (handled) {
+    return text;
+  }
+  if (message == BM_CLICK) {
+    clickButton(control);
+  }
   return 0;
 }
 

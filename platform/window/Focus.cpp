@@ -9,9 +9,7 @@
 namespace plat::window {
 namespace {
 
-bool takesTab(const Window& w) {
-  return (w.style & WS_TABSTOP) && w.visible() && !(w.style & WS_DISABLED);
-}
+bool takesTab(const Window& w) { return (w.style & WS_TABSTOP) && w.visible() && !(w.style & WS_DISABLED); }
 
 bool isTabStop(HWND control) {
   bool stop = false;
@@ -24,30 +22,43 @@ bool isTabStop(HWND control) {
 void recordFocus(HWND window) {
   thisThread().focus = window;
   HWND dialog = dialogOf(window);
-  if (dialog && dialog != window)
+  if (dialog && dialog != window) {
     WindowTable::instance().with(dialog, [&](Window& d) { d.focus = window; });
+  }
 }
 
 void moveFocus(HWND window) {
   recordFocus(window);
-  if (window) tellBackend(window, Change::Focus);
+  if (window) {
+    tellBackend(window, Change::Focus);
+  }
 }
 
 HWND firstTabStop(HWND dialog) {
-  for (HWND control : WindowTable::instance().controls(dialog))
-    if (isTabStop(control)) return control;
+  for (HWND control : WindowTable::instance().controls(dialog)) {
+    if (isTabStop(control)) {
+      return control;
+    }
+  }
   return nullptr;
 }
 
 HWND nextTabStop(HWND dialog, HWND from) {
   std::vector<HWND> controls = WindowTable::instance().controls(dialog);
   std::size_t start = controls.size();
-  for (std::size_t i = 0; i < controls.size(); ++i)
-    if (controls[i] == from) start = i;
-  if (start == controls.size()) return firstTabStop(dialog);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i] == from) {
+      start = i;
+    }
+  }
+  if (start == controls.size()) {
+    return firstTabStop(dialog);
+  }
   for (std::size_t step = 1; step <= controls.size(); ++step) {
     HWND candidate = controls[(start + step) % controls.size()];
-    if (isTabStop(candidate)) return candidate;
+    if (isTabStop(candidate)) {
+      return candidate;
+    }
   }
   return nullptr;
 }

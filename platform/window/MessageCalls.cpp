@@ -41,6 +41,8 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
   UINT number = plat::window::MessageNames::instance().registerName(name);
-  if (number == 0) SetLastError(name && *name ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
+  if (number == 0) {
+    SetLastError(name && *name ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
+  }
   return number;
 }

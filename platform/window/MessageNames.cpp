@@ -9,7 +9,7 @@ MessageNames& MessageNames::instance() {
   return *names;
 }
 
-MessageNames::MessageNames() : next_(kFirstRegisteredMessage) {}
+MessageNames::MessageNames() : m_next(kFirstRegisteredMessage) {}
 
 std::u16string foldedName(const WCHAR* name) {
   std::u16string folded;
@@ -23,14 +23,20 @@ std::u16string foldedName(const WCHAR* name) {
 }
 
 UINT MessageNames::registerName(const WCHAR* name) {
-  if (!name || !*name) return 0;
+  if (!name || !*name) {
+    return 0;
+  }
   std::u16string key = foldedName(name);
-  std::lock_guard<std::mutex> hold(lock_);
-  auto found = numbers_.find(key);
-  if (found != numbers_.end()) return found->second;
-  if (next_ > kLastRegisteredMessage) return 0;
-  UINT number = next_++;
-  numbers_.emplace(std::move(key), number);
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto found = m_numbers.find(key);
+  if (found != m_numbers.end()) {
+    return found->second;
+  }
+  if (m_next > kLastRegisteredMessage) {
+    return 0;
+  }
+  UINT number = m_next++;
+  m_numbers.emplace(std::move(key), number);
   return number;
 }
 

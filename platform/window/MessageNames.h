@@ -23,9 +23,9 @@ class MessageNames {
   UINT registerName(const WCHAR* name);
 
  private:
-  std::mutex lock_;
-  std::map<std::u16string, UINT> numbers_;
-  UINT next_;
+  std::mutex m_lock;
+  std::map<std::u16string, UINT> m_numbers;
+  UINT m_next;
 };
 
 // The name folded for comparison: ASCII and Latin-1 capitals made small.

@@ -42,18 +42,20 @@ bool readTemplate(LPCDLGTEMPLATEW dialogTemplate, DialogTemplate& out) {
 // leaves, so an exception thrown by a dialog procedure leaves no dead run behind.
 class RunScope {
  public:
-  RunScope(ModalRun& run, Backend& backend) : run_(run), backend_(backend) { thisThread().modal.push_back(&run_); }
+  RunScope(ModalRun& run, Backend& backend) : m_run(run), m_backend(backend) { thisThread().modal.push_back(&m_run); }
   ~RunScope() {
-    if (IsWindow(run_.dialog)) removeDialog(run_.dialog, backend_);
+    if (IsWindow(m_run.dialog)) {
+      removeDialog(m_run.dialog, m_backend);
+    }
     auto& modal = thisThread().modal;
-    modal.erase(std::remove(modal.begin(), modal.end(), &run_), modal.end());
+    modal.erase(std::remove(modal.begin(), modal.end(), &m_run), modal.end());
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 
  private:
-  ModalRun& run_;
-  Backend& backend_;
+  ModalRun& m_run;
+  Backend& m_backend;
 };
 
 void show(HWND dialog) {
@@ -66,13 +68,19 @@ void show(HWND dialog) {
 void giveBackToOwner(HWND dialog, HWND owner) {
   ThreadWindows& thread = thisThread();
   bool focusInside = thread.focus && (thread.focus == dialog || !IsWindow(thread.focus));
-  if (thread.active == dialog || (thread.active && !IsWindow(thread.active)))
+  if (thread.active == dialog || (thread.active && !IsWindow(thread.active))) {
     thread.active = IsWindow(owner) && IsWindowVisible(owner) ? owner : nullptr;
-  if (!focusInside) return;
+  }
+  if (!focusInside) {
+    return;
+  }
   std::optional<Window> o = WindowTable::instance().copy(owner);
   HWND back = o && o->threadId == GetCurrentThreadId() ? (o->focus && IsWindow(o->focus) ? o->focus : owner) : nullptr;
-  if (back) moveFocus(back);
-  else recordFocus(nullptr);
+  if (back) {
+    moveFocus(back);
+  } else {
+    recordFocus(nullptr);
+  }
 }
 
 // WM_DESTROY reaches the dialog while its windows still exist, then they go.
@@ -82,7 +90,9 @@ void destroy(HWND dialog, HWND owner, Backend& backend) {
     wasVisible = w.visible();
     w.setVisible(false);
   });
-  if (wasVisible) tellBackend(dialog, Change::Visible);
+  if (wasVisible) {
+    tellBackend(dialog, Change::Visible);
+  }
   deliver(dialog, WM_DESTROY, 0, 0);
   removeDialog(dialog, backend);
   giveBackToOwner(dialog, owner);
@@ -92,7 +102,9 @@ void destroy(HWND dialog, HWND owner, Backend& backend) {
 
 INT_PTR runModalDialog(LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc, LPARAM initParam) {
   DialogTemplate parsed;
-  if (!readTemplate(dialogTemplate, parsed)) return -1;
+  if (!readTemplate(dialogTemplate, parsed)) {
+    return -1;
+  }
   if (owner && !IsWindow(owner)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return -1;
@@ -105,12 +117,14 @@ INT_PTR runModalDialog(LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
     return -1;
   }
   std::shared_ptr<PostedQueue> queue = thisThreadQueue();
-  if (!queue) return -1;
+  if (!queue) {
+    return -1;
+  }
 
   DialogPlacement placement;
   placement.owner = owner;
-  placement.font = parsed.hasFont ? backend->fontMetrics(parsed.face, parsed.pointSize)
-                                  : backend->fontMetrics(std::u16string(), 0);
+  placement.font =
+      parsed.hasFont ? backend->fontMetrics(parsed.face, parsed.pointSize) : backend->fontMetrics(std::u16string(), 0);
   DWORD error = ERROR_SUCCESS;
   HWND dialog = createDialog(parsed, placement, proc, queue, *backend, error);
   if (!dialog) {
@@ -125,7 +139,9 @@ INT_PTR runModalDialog(LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
   LRESULT wantsFocus = deliver(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstStop), initParam);
   if (wantsFocus && !run.ended) {
     // The first tab stop as it is now: the procedure may have changed the controls.
-    if (HWND first = firstTabStop(dialog)) moveFocus(first);
+    if (HWND first = firstTabStop(dialog)) {
+      moveFocus(first);
+    }
   }
   if (!run.ended) {
     show(dialog);

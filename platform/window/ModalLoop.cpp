@@ -7,13 +7,15 @@
 namespace plat::window {
 
 void ModalLoop::dispatch() {
-  std::size_t waiting = queue_.size();
+  std::size_t waiting = m_queue.size();
   MSG message;
-  while (waiting-- > 0 && !run_.ended && queue_.take(message)) {
+  while (waiting-- > 0 && !m_run.ended && m_queue.take(message)) {
     // A window destroyed after the message was queued gets nothing.
-    if (!IsWindow(message.hwnd)) continue;
+    if (!IsWindow(message.hwnd)) {
+      continue;
+    }
     // The dialog's own keys are the dialog's business, as for keys the user presses.
-    if (message.message == WM_KEYDOWN && dialogOf(message.hwnd) == run_.dialog) {
+    if (message.message == WM_KEYDOWN && dialogOf(message.hwnd) == m_run.dialog) {
       DialogInput::instance().keyPressed(message.hwnd, static_cast<int>(message.wParam));
       continue;
     }

@@ -18,52 +18,64 @@ std::shared_ptr<PostedQueue> PostedQueue::create() {
   return std::shared_ptr<PostedQueue>(new PostedQueue(fd));
 }
 
-PostedQueue::PostedQueue(int fd) : fd_(fd) {}
+PostedQueue::PostedQueue(int fd) : m_fd(fd) {}
 
-PostedQueue::~PostedQueue() { close(fd_); }
+PostedQueue::~PostedQueue() { close(m_fd); }
 
 bool PostedQueue::post(const MSG& message) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (messages_.size() >= kLimit) return false;
-  messages_.push_back(message);
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_messages.size() >= kLimit) {
+    return false;
+  }
+  m_messages.push_back(message);
   // The counter only says "not empty": it is raised by the first message and cleared with the last.
-  if (messages_.size() == 1) signal();
+  if (m_messages.size() == 1) {
+    signal();
+  }
   return true;
 }
 
 bool PostedQueue::take(MSG& message) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (messages_.empty()) return false;
-  message = messages_.front();
-  messages_.pop_front();
-  if (messages_.empty()) clear();
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_messages.empty()) {
+    return false;
+  }
+  message = m_messages.front();
+  m_messages.pop_front();
+  if (m_messages.empty()) {
+    clear();
+  }
   return true;
 }
 
 void PostedQueue::drop(HWND window) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (messages_.empty()) return;
-  messages_.erase(std::remove_if(messages_.begin(), messages_.end(),
-                                 [window](const MSG& m) { return m.hwnd == window; }),
-                  messages_.end());
-  if (messages_.empty()) clear();
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_messages.empty()) {
+    return;
+  }
+  m_messages.erase(
+      std::remove_if(m_messages.begin(), m_messages.end(), [window](const MSG& m) { return m.hwnd == window; }),
+      m_messages.end());
+  if (m_messages.empty()) {
+    clear();
+  }
 }
 
 std::size_t PostedQueue::size() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return messages_.size();
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_messages.size();
 }
 
 void PostedQueue::signal() {
   std::uint64_t one = 1;
   // Cannot overflow: the counter is 0 whenever this runs.
-  ssize_t written = write(fd_, &one, sizeof one);
+  ssize_t written = write(m_fd, &one, sizeof one);
   (void)written;
 }
 
 void PostedQueue::clear() {
   std::uint64_t count = 0;
-  ssize_t got = read(fd_, &count, sizeof count);
+  ssize_t got = read(m_fd, &count, sizeof count);
   (void)got;
 }
 

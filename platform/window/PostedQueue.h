@@ -23,7 +23,7 @@ class PostedQueue {
   PostedQueue& operator=(const PostedQueue&) = delete;
 
   // Readable while messages wait.
-  int fd() const { return fd_; }
+  int fd() const { return m_fd; }
 
   // False when the queue is full.
   bool post(const MSG& message);
@@ -38,9 +38,9 @@ class PostedQueue {
   void signal();
   void clear();
 
-  mutable std::mutex lock_;
-  std::deque<MSG> messages_;
-  int fd_;
+  mutable std::mutex m_lock;
+  std::deque<MSG> m_messages;
+  int m_fd;
 };
 
 }  // namespace plat::window

@@ -5,8 +5,11 @@
 namespace plat::window {
 
 ModalRun* ThreadWindows::runOf(HWND dialog) const {
-  for (ModalRun* run : modal)
-    if (run->dialog == dialog) return run;
+  for (ModalRun* run : modal) {
+    if (run->dialog == dialog) {
+      return run;
+    }
+  }
   return nullptr;
 }
 
@@ -19,7 +22,9 @@ ThreadWindows& thisThread() {
 
 std::shared_ptr<PostedQueue> thisThreadQueue() {
   ThreadWindows& state = thisThread();
-  if (!state.queue) state.queue = PostedQueue::create();
+  if (!state.queue) {
+    state.queue = PostedQueue::create();
+  }
   return state.queue;
 }
 

@@ -11,7 +11,9 @@ WindowView viewOf(const Window& window) {
   view.style = window.style;
   view.text = window.text;
   view.rect = window.rect;
-  if (window.kind == Kind::Dialog) view.client = Rect{0, 0, window.client.width(), window.client.height()};
+  if (window.kind == Kind::Dialog) {
+    view.client = Rect{0, 0, window.client.width(), window.client.height()};
+  }
   view.visible = window.visible();
   view.isDefault = window.kind == Kind::Button && (window.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   view.fontFace = window.fontFace;

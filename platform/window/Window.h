@@ -32,11 +32,11 @@ struct Window {
   LONG_PTR dialogUser = 0;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
-  int defaultId = 0;      // the default push button's id; 0 when there is none
-  HWND focus = nullptr;   // the control that last had the focus in this dialog
+  int defaultId = 0;     // the default push button's id; 0 when there is none
+  HWND focus = nullptr;  // the control that last had the focus in this dialog
   std::u16string fontFace;
   int fontPointSize = 0;
-  bool created = false;   // the backend has been told of the window
+  bool created = false;  // the backend has been told of the window
 
   // WS_VISIBLE is the window's own visibility.
   bool visible() const { return (style & WS_VISIBLE) != 0; }

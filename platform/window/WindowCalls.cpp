@@ -32,7 +32,9 @@ std::optional<Window> ownWindow(HWND window) {
 
 std::optional<Window> anyWindow(HWND window) {
   std::optional<Window> w = WindowTable::instance().copy(window);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
   return w;
 }
 
@@ -43,36 +45,50 @@ bool knownIndex(const Window& w, int index) {
     case GWL_STYLE:
     case GWL_EXSTYLE:
     case GWL_ID:
-    case GWLP_USERDATA: return true;
+    case GWLP_USERDATA:
+      return true;
     case DWLP_MSGRESULT:
-    case DWLP_USER: return w.kind == Kind::Dialog;
-    default: return false;
+    case DWLP_USER:
+      return w.kind == Kind::Dialog;
+    default:
+      return false;
   }
 }
 
 LONG_PTR readLong(const Window& w, int index) {
   switch (index) {
-    case GWL_STYLE: return static_cast<LONG>(w.style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w.exStyle);
-    case GWL_ID: return w.id;
-    case GWLP_USERDATA: return w.userData;
-    case DWLP_MSGRESULT: return w.msgResult;
-    case DWLP_USER: return w.dialogUser;
-    default: return 0;
+    case GWL_STYLE:
+      return static_cast<LONG>(w.style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG>(w.exStyle);
+    case GWL_ID:
+      return w.id;
+    case GWLP_USERDATA:
+      return w.userData;
+    case DWLP_MSGRESULT:
+      return w.msgResult;
+    case DWLP_USER:
+      return w.dialogUser;
+    default:
+      return 0;
   }
 }
 
 }  // namespace
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {
-  if (!ownWindow(window)) return FALSE;
+  if (!ownWindow(window)) {
+    return FALSE;
+  }
   // Through the window's message, so a dialog procedure sees the change as on the platform.
   return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
 int GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
   if (!IsWindow(window)) {
-    if (text && maxCount > 0) text[0] = 0;
+    if (text && maxCount > 0) {
+      text[0] = 0;
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -87,18 +103,26 @@ int GetWindowTextLengthW(HWND window) {
   return plat::window::textLength(window);
 }
 
-BOOL IsWindow(HWND window) { return WindowTable::instance().with(window, [](Window&) {}) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+  return WindowTable::instance().with(window, [](Window&) {}) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND window) {
   std::optional<Window> w = WindowTable::instance().copy(window);
-  if (!w || !w->visible()) return FALSE;
-  if (w->kind == Kind::Dialog) return TRUE;
+  if (!w || !w->visible()) {
+    return FALSE;
+  }
+  if (w->kind == Kind::Dialog) {
+    return TRUE;
+  }
   return IsWindowVisible(w->parent);
 }
 
 BOOL ShowWindow(HWND window, int command) {
   std::optional<Window> w = ownWindow(window);
-  if (!w) return FALSE;
+  if (!w) {
+    return FALSE;
+  }
   bool was = w->visible();
   bool shown = command != SW_HIDE;
   if (was != shown) {
@@ -115,7 +139,9 @@ HWND GetActiveWindow() {
 
 HWND SetFocus(HWND window) {
   HWND previous = GetFocus();
-  if (window && !ownWindow(window)) return nullptr;
+  if (window && !ownWindow(window)) {
+    return nullptr;
+  }
   plat::window::moveFocus(window);
   return previous;
 }
@@ -127,13 +153,17 @@ HWND GetFocus() {
 
 HWND GetParent(HWND window) {
   std::optional<Window> w = anyWindow(window);
-  if (!w) return nullptr;
+  if (!w) {
+    return nullptr;
+  }
   return w->kind == Kind::Dialog ? w->owner : w->parent;
 }
 
 HWND GetWindow(HWND window, UINT command) {
   std::optional<Window> w = anyWindow(window);
-  if (!w) return nullptr;
+  if (!w) {
+    return nullptr;
+  }
   if (command != GW_OWNER) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -143,7 +173,9 @@ HWND GetWindow(HWND window, UINT command) {
 
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   std::optional<Window> w = anyWindow(window);
-  if (!w) return 0;
+  if (!w) {
+    return 0;
+  }
   if (!knownIndex(*w, index)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -153,7 +185,9 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
 
 LONG GetWindowLongW(HWND window, int index) {
   std::optional<Window> w = anyWindow(window);
-  if (!w) return 0;
+  if (!w) {
+    return 0;
+  }
   if (index != GWL_STYLE && index != GWL_EXSTYLE && index != GWL_ID) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -163,7 +197,9 @@ LONG GetWindowLongW(HWND window, int index) {
 
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   std::optional<Window> w = ownWindow(window);
-  if (!w) return 0;
+  if (!w) {
+    return 0;
+  }
   if (!knownIndex(*w, index)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -177,15 +213,28 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
         visibility = ((x.style ^ static_cast<DWORD>(value)) & WS_VISIBLE) != 0;
         x.style = static_cast<DWORD>(value);
         break;
-      case GWL_EXSTYLE: x.exStyle = static_cast<DWORD>(value); break;
-      case GWL_ID: x.id = static_cast<int>(value); break;
-      case GWLP_USERDATA: x.userData = value; break;
-      case DWLP_MSGRESULT: x.msgResult = value; break;
-      case DWLP_USER: x.dialogUser = value; break;
-      default: break;
+      case GWL_EXSTYLE:
+        x.exStyle = static_cast<DWORD>(value);
+        break;
+      case GWL_ID:
+        x.id = static_cast<int>(value);
+        break;
+      case GWLP_USERDATA:
+        x.userData = value;
+        break;
+      case DWLP_MSGRESULT:
+        x.msgResult = value;
+        break;
+      case DWLP_USER:
+        x.dialogUser = value;
+        break;
+      default:
+        break;
     }
   });
-  if (visibility) plat::window::tellBackend(window, Change::Visible);
+  if (visibility) {
+    plat::window::tellBackend(window, Change::Visible);
+  }
   return previous;
 }
 
@@ -199,7 +248,9 @@ LONG SetWindowLongW(HWND window, int index, LONG value) {
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
   std::optional<Window> w = anyWindow(window);
-  if (!w) return FALSE;
+  if (!w) {
+    return FALSE;
+  }
   if (!rect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -217,7 +268,9 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
   std::optional<Window> w = anyWindow(window);
-  if (!w) return FALSE;
+  if (!w) {
+    return FALSE;
+  }
   if (!rect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -229,14 +282,20 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
   std::optional<Window> w = ownWindow(window);
-  if (!w) return FALSE;
+  if (!w) {
+    return FALSE;
+  }
   bool move = !(flags & SWP_NOMOVE);
   bool size = !(flags & SWP_NOSIZE);
   if (move || size) {
     WindowTable::instance().with(window, [&](Window& t) {
       Rect next = t.rect;
-      if (move) next = Rect{x, y, x + next.width(), y + next.height()};
-      if (size) next = Rect{next.left, next.top, next.left + (cx < 0 ? 0 : cx), next.top + (cy < 0 ? 0 : cy)};
+      if (move) {
+        next = Rect{x, y, x + next.width(), y + next.height()};
+      }
+      if (size) {
+        next = Rect{next.left, next.top, next.left + (cx < 0 ? 0 : cx), next.top + (cy < 0 ? 0 : cy)};
+      }
       if (t.kind == Kind::Dialog) {
         // The frame keeps its thickness: the client area moves and grows with the outer rectangle.
         t.client = Rect{t.client.left + next.left - t.rect.left, t.client.top + next.top - t.rect.top,
@@ -246,8 +305,12 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
     });
     plat::window::tellBackend(window, Change::Rect);
   }
-  if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+  if (flags & SWP_SHOWWINDOW) {
+    ShowWindow(window, SW_SHOW);
+  }
+  if (flags & SWP_HIDEWINDOW) {
+    ShowWindow(window, SW_HIDE);
+  }
   return TRUE;
 }
 

@@ -25,9 +25,11 @@ class WindowTable {
   // Runs change(window) under the lock; false when the handle is no live window.
   template <typename F>
   bool with(HWND handle, F&& change) {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(m_lock);
     Window* found = find(handle);
-    if (!found) return false;
+    if (!found) {
+      return false;
+    }
     change(*found);
     return true;
   }
@@ -42,9 +44,9 @@ class WindowTable {
  private:
   Window* find(HWND handle);
 
-  std::mutex lock_;
-  std::map<std::uintptr_t, Window> windows_;  // handles grow, so this is creation order
-  std::uintptr_t next_ = 0x10000;
+  std::mutex m_lock;
+  std::map<std::uintptr_t, Window> m_windows;  // handles grow, so this is creation order
+  std::uintptr_t m_next = 0x10000;
 };
 
 }  // namespace plat::window

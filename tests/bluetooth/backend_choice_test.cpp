@@ -1,11 +1,11 @@
 // Which backend the stack runs on: the one RADIOLET_RADIO names, else the first that can run here.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bluetooth/BackendChoice.h"
 
@@ -81,15 +81,15 @@ constexpr std::array<bool, 3> kNothing = {false, false, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, BackendChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
-        ChoiceCase{"UnnamedFallsBackToSim", nullptr, kBluezNamedOnly, kSim, {1, 0, 1}, "using the sim radio"},
-        ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, kSim, {1, 0, 1}, "using the sim radio"},
-        ChoiceCase{"UnnamedNothingRuns", nullptr, kNothing, -1, {1, 0, 1}, "no radio"},
-        ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
-        ChoiceCase{"NamedBluezUsesItsNamedMaker", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
-        ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", kNoBluez, -1, {0, 1, 0}, "bluez"},
-        ChoiceCase{"UnknownNameTriesNothing", "wifi", kAll, -1, {0, 0, 0}, "RADIOLET_RADIO=wifi"}),
+    ::testing::Values(ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
+                      ChoiceCase{
+                          "UnnamedFallsBackToSim", nullptr, kBluezNamedOnly, kSim, {1, 0, 1}, "using the sim radio"},
+                      ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, kSim, {1, 0, 1}, "using the sim radio"},
+                      ChoiceCase{"UnnamedNothingRuns", nullptr, kNothing, -1, {1, 0, 1}, "no radio"},
+                      ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
+                      ChoiceCase{"NamedBluezUsesItsNamedMaker", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
+                      ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", kNoBluez, -1, {0, 1, 0}, "bluez"},
+                      ChoiceCase{"UnknownNameTriesNothing", "wifi", kAll, -1, {0, 0, 0}, "RADIOLET_RADIO=wifi"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 }  // namespace

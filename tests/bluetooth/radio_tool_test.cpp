@@ -1,12 +1,11 @@
 // radiolet-radio, a process of its own, and this test process share one simulated radio: what either
 // switches, the other sees as a stack event.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "EventQueue.h"
 #include "SimRadio.h"
@@ -151,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Misuses, RadioToolMisuseTest,
 TEST_F(RadioToolTest, RadioThatCannotBeUsedFailsEveryCommand) {
   for (const char* command : {"status", "on", "off", "watch"}) {
     // The default directory of a user whose runtime directory is open to everyone is refused.
-    auto tool = std::make_unique<Subprocess>(std::vector<std::string>{RADIOLET_RADIO_TOOL, command},
-                                             std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"},
-                                                                                {"RADIOLET_SIM_DIR", "/tmp"}});
+    auto tool = std::make_unique<Subprocess>(
+        std::vector<std::string>{RADIOLET_RADIO_TOOL, command},
+        std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}});
     EXPECT_EQ(tool->remainingStdout(deadlineIn(kDeadlineSeconds)), "") << command;
     const std::string err = tool->remainingStderr(deadlineIn(kDeadlineSeconds));
     EXPECT_NE(err.find("refusing /tmp"), std::string::npos) << command << ": " << err;

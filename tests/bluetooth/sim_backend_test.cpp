@@ -1,12 +1,11 @@
 // The simulated radio on the process's stack: its own switches, and switches made by anyone else who
 // shares the directory, become stack events; whatever the file holds, it reads as a radio.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "EventQueue.h"
 #include "SimRadio.h"

@@ -1,11 +1,10 @@
 // The simulated radio's directory is used only when it is private to the user.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "SimRadio.h"
 #include "bluetooth/sim/SimDirectory.h"

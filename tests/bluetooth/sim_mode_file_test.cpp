@@ -1,17 +1,15 @@
 // The simulated radio's state file: what each content reads as, and writes that are never seen half done.
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <atomic>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "SimRadio.h"
 #include "bluetooth/sim/ModeFile.h"
@@ -66,11 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"Off", true, "0\n", 0}, ContentCase{"Connectable", true, "1\n", 1},
                       ContentCase{"Discoverable", true, "2\n", 2}, ContentCase{"NoNewline", true, "0", 0},
                       ContentCase{"ModeOutOfRange", true, "3\n", kFresh},
-                      ContentCase{"TwoDigits", true, "20\n", kFresh},
-                      ContentCase{"TrailingJunk", true, "0\nx", kFresh},
+                      ContentCase{"TwoDigits", true, "20\n", kFresh}, ContentCase{"TrailingJunk", true, "0\nx", kFresh},
                       ContentCase{"Words", true, "off\n", kFresh},
                       ContentCase{"NulByte", true, std::string("\0", 1), kFresh},
-                      ContentCase{"DigitAfterNul", true, std::string("\0" "0", 2), kFresh},
+                      ContentCase{"DigitAfterNul", true,
+                                  std::string("\0"
+                                              "0",
+                                              2),
+                                  kFresh},
                       ContentCase{"LeadingSpace", true, " 0\n", kFresh}),
     [](const ::testing::TestParamInfo<ContentCase>& info) { return info.param.name; });
 

@@ -1,5 +1,7 @@
 // The stack's core on a driven backend: power edges become stack events in every registered queue, in
 // order; requests, stops and mode calls refuse what they must.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -7,8 +9,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "DrivenBackend.h"
 #include "EventQueue.h"
@@ -49,13 +49,11 @@ TEST_P(StackEdgeTest, EachUpOrDownEdgeIsOneEvent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, StackEdgeTest,
-    ::testing::Values(EdgeCase{"StateAtStartIsNoEvent", true, {}, {}},
-                      EdgeCase{"ComingUp", false, {true}, {BTE_STACK_UP}},
-                      EdgeCase{"GoingDown", true, {false}, {BTE_STACK_DOWN}},
-                      EdgeCase{"RepeatsAreNoEvents", true, {true, true}, {}},
-                      EdgeCase{"RepeatedDownIsOneEvent", true, {false, false, false}, {BTE_STACK_DOWN}},
-                      EdgeCase{"Alternation", false, {true, true, false, false, true},
-                               {BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP}}),
+    ::testing::Values(
+        EdgeCase{"StateAtStartIsNoEvent", true, {}, {}}, EdgeCase{"ComingUp", false, {true}, {BTE_STACK_UP}},
+        EdgeCase{"GoingDown", true, {false}, {BTE_STACK_DOWN}}, EdgeCase{"RepeatsAreNoEvents", true, {true, true}, {}},
+        EdgeCase{"RepeatedDownIsOneEvent", true, {false, false, false}, {BTE_STACK_DOWN}},
+        EdgeCase{"Alternation", false, {true, true, false, false, true}, {BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP}}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
 
 TEST_F(StackTest, EveryRegisteredQueueGetsEveryEventInOrder) {

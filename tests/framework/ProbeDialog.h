@@ -47,8 +47,8 @@ class Probe : public ModalDialog<Probe<Id>>, public ControlBinding<Probe<Id>> {
   LRESULT initAnswer = TRUE;
   std::function<void(Probe&)> onInit;  // on the dialog's thread, inside WM_INITDIALOG
   std::function<void(Probe&)> onNested;
-  std::vector<Seen> seen;                            // read by the test once the run has returned
-  std::vector<std::pair<HWND, HWND>> finalHooks;     // (window, handle at that moment)
+  std::vector<Seen> seen;                         // read by the test once the run has returned
+  std::vector<std::pair<HWND, HWND>> finalHooks;  // (window, handle at that moment)
 
   Window first, second;
 
@@ -61,13 +61,16 @@ class Probe : public ModalDialog<Probe<Id>>, public ControlBinding<Probe<Id>> {
     return this->BindRows(rows, FALSE, kAllControls);
   }
 
-  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                  DWORD mapId) override {
+  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) override {
     seen.push_back({window, message, lParam, this->Handle()});
-    if (mapId != 0) return FALSE;
+    if (mapId != 0) {
+      return FALSE;
+    }
     switch (message) {
       case WM_INITDIALOG:
-        if (onInit) onInit(*this);
+        if (onInit) {
+          onInit(*this);
+        }
         result = initAnswer;
         return TRUE;
       case kEcho:
@@ -77,11 +80,15 @@ class Probe : public ModalDialog<Probe<Id>>, public ControlBinding<Probe<Id>> {
         result = 99;
         return FALSE;
       case kRunNested:
-        if (onNested) onNested(*this);
+        if (onNested) {
+          onNested(*this);
+        }
         result = 0;
         return TRUE;
       case WM_COMMAND:
-        if (LOWORD(wParam) != IDCANCEL) return FALSE;
+        if (LOWORD(wParam) != IDCANCEL) {
+          return FALSE;
+        }
         this->EndDialog(IDCANCEL);
         result = 0;
         return TRUE;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -31,19 +30,19 @@ TEST_P(CommandLineTest, JoinsTheArgumentsAfterTheProgramName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
-    ::testing::Values(
-        LineCase{"no arguments", {"radiolet"}, u""},
-        LineCase{"no program name either", {}, u""},
-        LineCase{"plain words", {"radiolet", "-x", "two"}, u"-x two"},
-        LineCase{"a blank inside", {"radiolet", "a b"}, u"\"a b\""},
-        LineCase{"an empty argument", {"radiolet", "", "x"}, u"\"\" x"},
-        LineCase{"a quote", {"radiolet", "say \"hi\""}, u"\"say \\\"hi\\\"\""},
-        LineCase{"backslashes before a quote double", {"radiolet", "a\\\" b"}, u"\"a\\\\\\\" b\""},
-        LineCase{"backslashes at the end of a quoted argument double", {"radiolet", "c:\\my dir\\"},
-                 u"\"c:\\my dir\\\\\""},
-        LineCase{"backslashes elsewhere stay", {"radiolet", "a\\b"}, u"a\\b"},
-        LineCase{"UTF-8 becomes UTF-16", {"radiolet", "gr\xC3\xBC\xC3\x9F", "\xF0\x9F\x93\xB6"},
-                 u"gr\u00FC\u00DF \U0001F4F6"}));
+    ::testing::Values(LineCase{"no arguments", {"radiolet"}, u""}, LineCase{"no program name either", {}, u""},
+                      LineCase{"plain words", {"radiolet", "-x", "two"}, u"-x two"},
+                      LineCase{"a blank inside", {"radiolet", "a b"}, u"\"a b\""},
+                      LineCase{"an empty argument", {"radiolet", "", "x"}, u"\"\" x"},
+                      LineCase{"a quote", {"radiolet", "say \"hi\""}, u"\"say \\\"hi\\\"\""},
+                      LineCase{"backslashes before a quote double", {"radiolet", "a\\\" b"}, u"\"a\\\\\\\" b\""},
+                      LineCase{"backslashes at the end of a quoted argument double",
+                               {"radiolet", "c:\\my dir\\"},
+                               u"\"c:\\my dir\\\\\""},
+                      LineCase{"backslashes elsewhere stay", {"radiolet", "a\\b"}, u"a\\b"},
+                      LineCase{"UTF-8 becomes UTF-16",
+                               {"radiolet", "gr\xC3\xBC\xC3\x9F", "\xF0\x9F\x93\xB6"},
+                               u"gr\u00FC\u00DF \U0001F4F6"}));
 
 struct Utf8Case {
   const char* what;
@@ -61,18 +60,16 @@ TEST_P(Utf8Test, ReplacesWhatIsNotWellFormed) {
   EXPECT_EQ(utf16FromUtf8(c.bytes), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Test,
-    ::testing::Values(
-        Utf8Case{"three-byte form", "\xE2\x82\xAC", u"\u20AC"},
-        Utf8Case{"the largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        Utf8Case{"a lone continuation byte", "a\x80z", u"a\uFFFDz"},
-        Utf8Case{"a sequence cut short at the end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
-        Utf8Case{"a sequence broken by ASCII", "\xE2(x", u"\uFFFD(x"},
-        Utf8Case{"an overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        Utf8Case{"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"a byte that starts nothing", "\xFF", u"\uFFFD"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
+                         ::testing::Values(Utf8Case{"three-byte form", "\xE2\x82\xAC", u"\u20AC"},
+                                           Utf8Case{"the largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+                                           Utf8Case{"a lone continuation byte", "a\x80z", u"a\uFFFDz"},
+                                           Utf8Case{"a sequence cut short at the end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+                                           Utf8Case{"a sequence broken by ASCII", "\xE2(x", u"\uFFFD(x"},
+                                           Utf8Case{"an overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                                           Utf8Case{"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"a byte that starts nothing", "\xFF", u"\uFFFD"}));
 
 TEST(ProgramName, IsTheLastPartOfTheInvocation) {
   EXPECT_STREQ(programName("/work/build/radiolet"), "radiolet");

@@ -60,9 +60,10 @@ TEST_P(FinalMessageTest, AttachesOnTheFirstMessageAndLetsGoAfterTheFinalOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinalMessageTest,
-                         ::testing::Values(FinalCase{"map leaves it", false, 1},
-                                           FinalCase{"map takes it", true, 0}),
-                         [](const auto& info) { return info.param.mapTakesFinalMessage ? "MapTakesIt" : "MapLeavesIt"; });
+                         ::testing::Values(FinalCase{"map leaves it", false, 1}, FinalCase{"map takes it", true, 0}),
+                         [](const auto& info) {
+                           return info.param.mapTakesFinalMessage ? "MapTakesIt" : "MapLeavesIt";
+                         });
 
 TEST_F(DialogTest, HandledResultsAreTheMessageResultAndUnhandledOnesAreNot) {
   ProgramProbe dialog;
@@ -156,8 +157,12 @@ TEST_F(DialogTest, EachThreadAttachesTheDialogItRecordedEvenWhenAnotherRecordedS
   ASSERT_FALSE(early.seen.empty());
   ASSERT_FALSE(late.seen.empty());
   EXPECT_NE(early.seen.front().window, late.seen.front().window);
-  for (const Seen& s : early.seen) EXPECT_EQ(s.window, early.seen.front().window);
-  for (const Seen& s : late.seen) EXPECT_EQ(s.window, late.seen.front().window);
+  for (const Seen& s : early.seen) {
+    EXPECT_EQ(s.window, early.seen.front().window);
+  }
+  for (const Seen& s : late.seen) {
+    EXPECT_EQ(s.window, late.seen.front().window);
+  }
 }
 
 TEST_F(DialogTest, ANestedDialogOnTheSameThreadGetsItsOwnWindow) {
@@ -178,7 +183,9 @@ TEST_F(DialogTest, ANestedDialogOnTheSameThreadGetsItsOwnWindow) {
   ASSERT_FALSE(outer.seen.empty());
   const HWND outerWindow = outer.seen.front().window;
   EXPECT_EQ(outerDuringInner, outerWindow);
-  for (const Seen& s : inner.seen) EXPECT_NE(s.window, outerWindow) << "message " << s.message;
+  for (const Seen& s : inner.seen) {
+    EXPECT_NE(s.window, outerWindow) << "message " << s.message;
+  }
   bool outerSawEcho = false;
   for (const Seen& s : outer.seen) {
     EXPECT_EQ(s.window, outerWindow);
@@ -219,7 +226,6 @@ TEST_F(DialogTest, RunningAgainWhileRunningIsRefused) {
   EXPECT_EQ(again, -1);
   EXPECT_EQ(error, ERROR_BUSY);
 }
-
 
 }  // namespace
 }  // namespace plat::framework::probe

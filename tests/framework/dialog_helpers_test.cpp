@@ -24,7 +24,9 @@ TEST_F(DialogTest, BindingTakesEachControlOnceAndLeavesBoundMembersAlone) {
   dialog.onInit = [&](ProgramProbe& d) {
     button = ::GetDlgItem(d.Handle(), kButton);
     text = ::GetDlgItem(d.Handle(), kStatic);
-    const auto note = [&](const char* what, BOOL result) { steps.push_back({what, result, d.first.Handle(), d.second.Handle()}); };
+    const auto note = [&](const char* what, BOOL result) {
+      steps.push_back({what, result, d.first.Handle(), d.second.Handle()});
+    };
     note("back to the controls: nothing to do", d.BindBoth(TRUE, kAllControls));
     note("one id only", d.BindBoth(FALSE, kButton));
     note("every row", d.BindBoth(FALSE, kAllControls));
@@ -38,9 +40,11 @@ TEST_F(DialogTest, BindingTakesEachControlOnceAndLeavesBoundMembersAlone) {
   ASSERT_EQ(run.result(), INT_PTR{1});
   ASSERT_NE(button, nullptr);
   ASSERT_NE(text, nullptr);
-  const std::vector<std::tuple<BOOL, HWND, HWND>> expected = {
-      {TRUE, nullptr, nullptr}, {TRUE, nullptr, button}, {TRUE, text, button}, {TRUE, button, button},
-      {TRUE, nullptr, button}};
+  const std::vector<std::tuple<BOOL, HWND, HWND>> expected = {{TRUE, nullptr, nullptr},
+                                                              {TRUE, nullptr, button},
+                                                              {TRUE, text, button},
+                                                              {TRUE, button, button},
+                                                              {TRUE, nullptr, button}};
   ASSERT_EQ(steps.size(), expected.size());
   for (std::size_t k = 0; k < steps.size(); ++k) {
     EXPECT_EQ(std::make_tuple(steps[k].result, steps[k].first, steps[k].second), expected[k]) << steps[k].what;
@@ -70,7 +74,9 @@ TEST_P(CentringOnOwnerTest, CentresOnAVisibleOwnerElseOnTheWorkArea) {
   inner.takeFinalMessage = false;
   INT_PTR innerResult = 0;
   outer.onNested = [&](ProgramProbe& d) {
-    if (!c.ownerVisible) ShowWindow(d.Handle(), SW_HIDE);
+    if (!c.ownerVisible) {
+      ShowWindow(d.Handle(), SW_HIDE);
+    }
     innerResult = inner.DoModal(c.withOwner ? d.Handle() : nullptr);
   };
   ThreadRun run([&] { return outer.DoModal(nullptr); });
@@ -100,7 +106,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CentringOnOwnerTest,
                                            OwnerCase{"HiddenOwner", true, false, false},
                                            OwnerCase{"NoOwner", false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 }  // namespace
 }  // namespace plat::framework::probe

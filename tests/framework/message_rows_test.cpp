@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "platform/framework/MessageMap.h"
@@ -52,7 +51,9 @@ class Recorder {
 
  private:
   LRESULT note(const char* name, LRESULT result) {
-    if (!calls.empty()) calls += ",";
+    if (!calls.empty()) {
+      calls += ",";
+    }
     calls += name;
     return result;
   }
@@ -86,16 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WalkCase{"a message row", WM_INITDIALOG, 0, TRUE, 11, "first"},
         WalkCase{"a cleared flag passes on to the next matching row", WM_DESTROY, 0, TRUE, 33, "declines,second"},
-        WalkCase{"cleared with no row after it: unhandled, but its result is kept", WM_CLOSE, 0, FALSE, 22,
-                 "declines"},
+        WalkCase{"cleared with no row after it: unhandled, but its result is kept", WM_CLOSE, 0, FALSE, 22, "declines"},
         WalkCase{"a registered message", kRegistered, 0, TRUE, 44, "registered"},
         WalkCase{"a failed registration does not take WM_NULL", WM_NULL, 0, FALSE, -1, ""},
         WalkCase{"a command by its id", WM_COMMAND, MAKEWPARAM(kButton, BN_CLICKED), TRUE, 66, "button"},
         WalkCase{"any notification code", WM_COMMAND, MAKEWPARAM(kButton, 0xFFFF), TRUE, 66, "button"},
         WalkCase{"IDCANCEL", WM_COMMAND, MAKEWPARAM(2, 0), TRUE, 77, "cancel"},
         WalkCase{"IDOK has no row", WM_COMMAND, MAKEWPARAM(1, 0), FALSE, -1, ""},
-        WalkCase{"the id is the low word only", WM_COMMAND, MAKEWPARAM(kButton + 0, 0) | (WPARAM{1} << 40), TRUE,
-                 66, "button"},
+        WalkCase{"the id is the low word only", WM_COMMAND, MAKEWPARAM(kButton + 0, 0) | (WPARAM{1} << 40), TRUE, 66,
+                 "button"},
         WalkCase{"an id in the high word is no match", WM_COMMAND, MAKEWPARAM(0, kButton), FALSE, -1, ""},
         WalkCase{"a message without a row", WM_SETTEXT, 0, FALSE, -1, ""}));
 

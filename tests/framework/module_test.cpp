@@ -1,12 +1,13 @@
 // The module object: initialise, terminate once, the resource instance, and the framework's own objects
 // being ready before any ordinary static object of the program is built.
+#include "platform/framework/Module.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "framework/ModuleObjects.h"
 #include "framework/Testing.h"
-#include "platform/framework/Module.h"
 
 namespace plat::framework {
 namespace {

@@ -15,17 +15,25 @@ bool startsWith(const std::u16string& line, const char16_t* word) { return line.
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
   const std::u16string line = commandLine ? commandLine : u"<null>";
-  if (startsWith(line, u"throw-other")) throw 42;
-  if (startsWith(line, u"throw")) throw std::runtime_error("the probe threw");
+  if (startsWith(line, u"throw-other")) {
+    throw 42;
+  }
+  if (startsWith(line, u"throw")) {
+    throw std::runtime_error("the probe threw");
+  }
   if (startsWith(line, u"fail-show")) {
     SetLastError(ERROR_INVALID_DATA);
     return -1;
   }
-  if (startsWith(line, u"return ")) return std::stoi(std::string(line.begin() + 7, line.end()));
+  if (startsWith(line, u"return ")) {
+    return std::stoi(std::string(line.begin() + 7, line.end()));
+  }
   // Anything else: what WinMain was given, the line as UTF-16 code units in hex.
   std::printf("instance=%s previous=%s show=%d line=", instance == GetModuleHandleW(nullptr) ? "module" : "other",
               previous ? "set" : "null", showCommand);
-  for (char16_t unit : line) std::printf("%04x ", static_cast<unsigned>(unit));
+  for (char16_t unit : line) {
+    std::printf("%04x ", static_cast<unsigned>(unit));
+  }
   std::printf("\n");
   return 0;
 }

@@ -41,8 +41,8 @@ ParkedThreads::~ParkedThreads() { plat::kernel::testing::onWaitBlocks({}); }
 
 bool ParkedThreads::waitUntilParked(DWORD threadId, DWORD milliseconds) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  const bool parked = m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                         [&] { return m_parked[threadId] > 0; });
+  const bool parked =
+      m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_parked[threadId] > 0; });
   if (parked) {
     --m_parked[threadId];
   }

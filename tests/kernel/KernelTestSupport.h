@@ -52,7 +52,9 @@ class Worker {
   HANDLE handle() const { return m_handle; }
   DWORD id() const { return m_id; }
   // True once the body has returned, waiting up to milliseconds for it.
-  bool finished(DWORD milliseconds = kDeadline) const { return WaitForSingleObject(m_handle, milliseconds) == WAIT_OBJECT_0; }
+  bool finished(DWORD milliseconds = kDeadline) const {
+    return WaitForSingleObject(m_handle, milliseconds) == WAIT_OBJECT_0;
+  }
 
  private:
   static DWORD entry(LPVOID parameter);

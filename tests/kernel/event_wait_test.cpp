@@ -1,13 +1,12 @@
 // Events and the waits on them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "KernelTestSupport.h"
 #include "platform/kernel.h"
@@ -63,7 +62,8 @@ TEST(Event, AutoResetSetTwiceReleasesOneWait) {
 
 TEST(Event, ModifyRefusesBadHandlesAndCodes) {
   Owned event(makeEvent(true, false));
-  Owned thread(CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr));
+  Owned thread(CreateThread(
+      nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr));
   struct Case {
     const char* what;
     HANDLE handle;
@@ -129,11 +129,8 @@ TEST(Wait, ReportsTheLowestSignalledIndex) {
     DWORD expected;
   };
   const Case cases[] = {
-      {{0, 1, 2}, WAIT_OBJECT_0},
-      {{1, 2}, WAIT_OBJECT_0 + 1},
-      {{2}, WAIT_OBJECT_0 + 2},
-      {{0, 2}, WAIT_OBJECT_0},
-      {{}, WAIT_TIMEOUT},
+      {{0, 1, 2}, WAIT_OBJECT_0}, {{1, 2}, WAIT_OBJECT_0 + 1}, {{2}, WAIT_OBJECT_0 + 2},
+      {{0, 2}, WAIT_OBJECT_0},    {{}, WAIT_TIMEOUT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "expected " << c.expected);

@@ -1,4 +1,6 @@
 // Point-to-point message queues.
+#include "platform/msgqueue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "KernelTestSupport.h"
 #include "kernel/QueueEnd.h"
 #include "kernel/Testing.h"
-#include "platform/msgqueue.h"
 
 using namespace kerneltest;
 
@@ -35,8 +36,12 @@ struct QueuePair {
     writer = OpenMsgQueue(nullptr, reader, &w);
   }
   ~QueuePair() {
-    if (reader != nullptr) CloseMsgQueue(reader);
-    if (writer != nullptr) CloseMsgQueue(writer);
+    if (reader != nullptr) {
+      CloseMsgQueue(reader);
+    }
+    if (writer != nullptr) {
+      CloseMsgQueue(writer);
+    }
   }
   BOOL write(const std::vector<BYTE>& bytes, DWORD timeout = 0, DWORD flags = 0) {
     return WriteMsgQueue(writer, const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), timeout, flags);
@@ -133,7 +138,7 @@ TEST(MsgQueue, WriterRefusesWhatTheQueueCannotTake) {
   EXPECT_FALSE(WriteMsgQueue(q.writer, nullptr, 4, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(WaitForSingleObject(q.reader, 0), WAIT_TIMEOUT);  // nothing got in
-  EXPECT_TRUE(WriteMsgQueue(q.writer, nullptr, 0, 0, 0));      // an empty message is a message
+  EXPECT_TRUE(WriteMsgQueue(q.writer, nullptr, 0, 0, 0));     // an empty message is a message
   DWORD read = 0xdead;
   EXPECT_TRUE(ReadMsgQueue(q.reader, nullptr, 0, &read, 0, nullptr));
   EXPECT_EQ(read, 0u);
@@ -229,10 +234,8 @@ TEST(MsgQueue, CreateRefusesBadOptions) {
     bool nullOptions;
   };
   const Case cases[] = {
-      {"no options", 20, MSGQUEUE_NOPRECOMMIT, 72, true},
-      {"size 0", 0, MSGQUEUE_NOPRECOMMIT, 72, false},
-      {"size 19", 19, MSGQUEUE_NOPRECOMMIT, 72, false},
-      {"unknown flag", 20, 0x100, 72, false},
+      {"no options", 20, MSGQUEUE_NOPRECOMMIT, 72, true},      {"size 0", 0, MSGQUEUE_NOPRECOMMIT, 72, false},
+      {"size 19", 19, MSGQUEUE_NOPRECOMMIT, 72, false},        {"unknown flag", 20, 0x100, 72, false},
       {"no message fits", 20, MSGQUEUE_NOPRECOMMIT, 0, false},
   };
   const std::size_t before = plat::kernel::testing::openHandleCount();

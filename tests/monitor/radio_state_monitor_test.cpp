@@ -1,17 +1,17 @@
 // CRadioStateMonitor on the real kernel and stack: records written into its queue become callback calls
 // on its worker thread, until Stop; failures of the platform end the worker quietly.
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <boost/bind/bind.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <boost/bind/bind.hpp>
-#include <gtest/gtest.h>
 
 #include "DrivenBackend.h"
 #include "Latch.h"
@@ -142,15 +142,15 @@ TEST_P(MonitorRecordTest, EachRecordIsOneCallTrueOnlyForStackUp) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, MonitorRecordTest,
-    ::testing::Values(RecordCase{"StackUp", {BTE_STACK_UP}, {true}}, RecordCase{"StackDown", {BTE_STACK_DOWN}, {false}},
-                      RecordCase{"IdZero", {0}, {false}}, RecordCase{"OtherId", {402}, {false}},
-                      RecordCase{"UpTwiceIsTwoCalls", {BTE_STACK_UP, BTE_STACK_UP}, {true, true}},
-                      RecordCase{"InQueueOrder",
-                                 {BTE_STACK_DOWN, BTE_STACK_UP, 7, BTE_STACK_UP},
-                                 {false, true, false, true}}),
-    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Records, MonitorRecordTest,
+                         ::testing::Values(RecordCase{"StackUp", {BTE_STACK_UP}, {true}},
+                                           RecordCase{"StackDown", {BTE_STACK_DOWN}, {false}},
+                                           RecordCase{"IdZero", {0}, {false}}, RecordCase{"OtherId", {402}, {false}},
+                                           RecordCase{"UpTwiceIsTwoCalls", {BTE_STACK_UP, BTE_STACK_UP}, {true, true}},
+                                           RecordCase{"InQueueOrder",
+                                                      {BTE_STACK_DOWN, BTE_STACK_UP, 7, BTE_STACK_UP},
+                                                      {false, true, false, true}}),
+                         [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST_F(RadioStateMonitorTest, EmptyRecordGivesNoCall) {
   CRadioStateMonitor monitor;

@@ -1,9 +1,9 @@
 // CBluetoothRadio over the real stack: what IsEnabled makes of each answer of BthGetMode, which mode
 // Enable and Disable ask for, and the same on the simulated radio shared with another process.
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "CBluetoothRadio.h"
 #include "DrivenBackend.h"
@@ -51,14 +51,14 @@ TEST_P(BluetoothRadioQueryTest, IsEnabledReadsEveryOnModeAsOnAndEveryFailureAsOf
   EXPECT_TRUE(SetCalls(*state).empty()) << "a query switched the radio";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BluetoothRadioQueryTest,
-    ::testing::Values(QueryCase{"Off", BTH_POWER_OFF, 0, false}, QueryCase{"Connectable", BTH_CONNECTABLE, 0, true},
-                      QueryCase{"Discoverable", BTH_DISCOVERABLE, 0, true},
-                      QueryCase{"FailureWithWordWritten", BTH_POWER_OFF, static_cast<int>(ERROR_DEVICE_NOT_CONNECTED),
-                                false},
-                      QueryCase{"AnyNonZeroResultFails", BTH_DISCOVERABLE, 1, false}),
-    [](const ::testing::TestParamInfo<QueryCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Answers, BluetoothRadioQueryTest,
+                         ::testing::Values(QueryCase{"Off", BTH_POWER_OFF, 0, false},
+                                           QueryCase{"Connectable", BTH_CONNECTABLE, 0, true},
+                                           QueryCase{"Discoverable", BTH_DISCOVERABLE, 0, true},
+                                           QueryCase{"FailureWithWordWritten", BTH_POWER_OFF,
+                                                     static_cast<int>(ERROR_DEVICE_NOT_CONNECTED), false},
+                                           QueryCase{"AnyNonZeroResultFails", BTH_DISCOVERABLE, 1, false}),
+                         [](const ::testing::TestParamInfo<QueryCase>& info) { return info.param.name; });
 
 TEST_F(BluetoothRadioTest, NoRadioAtAllReadsAsOff) {
   plat::bluetooth::testing::useBackend(nullptr);

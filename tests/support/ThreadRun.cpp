@@ -1,9 +1,9 @@
 #include "ThreadRun.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "platform/kernel.h"
 
@@ -38,7 +38,9 @@ ThreadRun::~ThreadRun() {
 
 std::optional<INT_PTR> ThreadRun::result(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (!m_changed.wait_for(lock, timeout, [&] { return m_done; })) return std::nullopt;
+  if (!m_changed.wait_for(lock, timeout, [&] { return m_done; })) {
+    return std::nullopt;
+  }
   return m_result;
 }
 
@@ -49,7 +51,9 @@ DWORD ThreadRun::lastError() {
 
 DWORD ThreadRun::threadId() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (!m_changed.wait_for(lock, kDeadline, [&] { return m_started; })) ADD_FAILURE() << "the thread never started";
+  if (!m_changed.wait_for(lock, kDeadline, [&] { return m_started; })) {
+    ADD_FAILURE() << "the thread never started";
+  }
   return m_threadId;
 }
 

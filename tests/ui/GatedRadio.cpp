@@ -15,7 +15,9 @@ void RadioGate::release() {
   // overtake them.
   std::lock_guard<std::mutex> lock(m_mutex);
   m_holding = false;
-  for (bool on : m_held) m_listener(on);
+  for (bool on : m_held) {
+    m_listener(on);
+  }
   m_held.clear();
 }
 
@@ -43,10 +45,11 @@ void RadioGate::power(bool on) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_lastPower = on;
   m_changed.notify_all();
-  if (m_holding)
+  if (m_holding) {
     m_held.push_back(on);
-  else if (m_listener)
+  } else if (m_listener) {
     m_listener(on);
+  }
 }
 
 void RadioGate::setCalled(DWORD mode) {

@@ -67,7 +67,9 @@ void ProgramTest::watchForWorker() {
   // queue registered says it is listening.
   m_listening.close();
   kt::onWaitBlocks([this](DWORD) {
-    if (bt::registeredQueueCount() > 0) m_listening.open();
+    if (bt::registeredQueueCount() > 0) {
+      m_listening.open();
+    }
   });
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The program in this process: WinMain on a thread of its own, the headless window backend, and a
 // simulated radio of the test's own behind a gate that can hold its reports back.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "GatedRadio.h"
 #include "Latch.h"

@@ -3,11 +3,10 @@
 // and the exit code of the built program when it cannot show its dialog.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include "MainDlg.h"
@@ -48,8 +47,12 @@ TEST_P(ClosingTest, EndsWithTwoAndLeavesNothingOpen) {
   HWND dialog = waitForDialog();
   ASSERT_NE(dialog, nullptr);
   switch (GetParam().close) {
-    case Close::Escape: ASSERT_TRUE(hl::pressKey(dialog, VK_ESCAPE, kDeadline)); break;
-    case Close::CloseBox: ASSERT_TRUE(hl::clickCloseBox(dialog, kDeadline)); break;
+    case Close::Escape:
+      ASSERT_TRUE(hl::pressKey(dialog, VK_ESCAPE, kDeadline));
+      break;
+    case Close::CloseBox:
+      ASSERT_TRUE(hl::clickCloseBox(dialog, kDeadline));
+      break;
     case Close::CancelWithOddCode:
       ASSERT_TRUE(PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0x1234), 0));
       break;
@@ -108,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 // handling returned, and which reports reached the dialog.
 class WatchedDlg : public CMainDlg {
  public:
-  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                  DWORD mapId) override {
+  BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) override {
     if (mapId == 0 && message == WM_DESTROY) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_closing = true;
@@ -140,8 +142,9 @@ class WatchedDlg : public CMainDlg {
   // whether it is closing.
   std::pair<int, bool> waitForMoreOrClosing(int seen) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_changed.wait_for(lock, kDeadline, [&] { return m_reports > seen || m_closing; }))
+    if (!m_changed.wait_for(lock, kDeadline, [&] { return m_reports > seen || m_closing; })) {
       ADD_FAILURE() << "no report and no close";
+    }
     return {m_reports, m_closing};
   }
 
@@ -180,9 +183,13 @@ TEST_F(ProgramTest, ClosingWhileReportsKeepComingReturnsOnlyOnceTheWorkerHasEnde
       write();
       auto [reports, closing] = dialog.waitForMoreOrClosing(seen);
       seen = reports;
-      if (closing) break;
+      if (closing) {
+        break;
+      }
     }
-    for (int k = 0; k < 200; ++k) write();
+    for (int k = 0; k < 200; ++k) {
+      write();
+    }
   });
   EXPECT_TRUE(dialog.waitForReports(50));
   EXPECT_TRUE(hl::pressKey(window, VK_ESCAPE, kDeadline));
@@ -240,13 +247,12 @@ TEST_P(CommandLineTest, ChangesNothing) {
   EXPECT_EQ(gate().setCalls().size(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CommandLineTest,
-    ::testing::Values(CommandLineCase{"None", nullptr, SW_SHOWDEFAULT},
-                      CommandLineCase{"DisableHidden", u"--disable", SW_HIDE},
-                      CommandLineCase{"Words", u"/off \"two words\" 0", SW_SHOW},
-                      CommandLineCase{"Exit", u"--exit-code 1", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest,
+                         ::testing::Values(CommandLineCase{"None", nullptr, SW_SHOWDEFAULT},
+                                           CommandLineCase{"DisableHidden", u"--disable", SW_HIDE},
+                                           CommandLineCase{"Words", u"/off \"two words\" 0", SW_SHOW},
+                                           CommandLineCase{"Exit", u"--exit-code 1", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 enum class Trouble { ModuleOutOfMemory, ComInTheOtherModel };
 
@@ -265,7 +271,9 @@ TEST_P(TroubledStartTest, TheDialogIsShownAllTheSame) {
   const Trouble trouble = GetParam().trouble;
   HRESULT comAfter = E_FAIL;
   ThreadRun program([&] {
-    if (trouble == Trouble::ModuleOutOfMemory) plat::framework::testing::failNextModuleInit();
+    if (trouble == Trouble::ModuleOutOfMemory) {
+      plat::framework::testing::failNextModuleInit();
+    }
     // This thread already runs COM in the other model, twice over, so WinMain's initialisation fails.
     if (trouble == Trouble::ComInTheOtherModel) {
       EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
@@ -308,8 +316,9 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 TEST_P(NoDisplayTest, TheProgramExitsWith255AndOneLineSayingWhy) {
   const NoDisplayCase& c = GetParam();
   const std::string dir = makeTempDir();
-  std::vector<std::string> argv = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "RADIOLET_WINDOW",
-                                   "RADIOLET_RADIO=sim", "RADIOLET_SIM_DIR=" + dir};
+  std::vector<std::string> argv = {"/usr/bin/env",           "-u", "DISPLAY",         "-u",
+                                   "WAYLAND_DISPLAY",        "-u", "RADIOLET_WINDOW", "RADIOLET_RADIO=sim",
+                                   "RADIOLET_SIM_DIR=" + dir};
   argv.insert(argv.end(), c.env.begin(), c.env.end());
   argv.push_back(RADIOLET_PROGRAM);
   Subprocess program(argv, {});
@@ -322,12 +331,11 @@ TEST_P(NoDisplayTest, TheProgramExitsWith255AndOneLineSayingWhy) {
   removeTree(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, NoDisplayTest,
-    ::testing::Values(NoDisplayCase{"NoneNamed", {}, "DISPLAY"},
-                      NoDisplayCase{"EmptyNames", {"DISPLAY=", "WAYLAND_DISPLAY="}, "DISPLAY"},
-                      NoDisplayCase{"AnXDisplayThatIsNotThere", {"DISPLAY=:1999"}, ":1999"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
+                         ::testing::Values(NoDisplayCase{"NoneNamed", {}, "DISPLAY"},
+                                           NoDisplayCase{"EmptyNames", {"DISPLAY=", "WAYLAND_DISPLAY="}, "DISPLAY"},
+                                           NoDisplayCase{"AnXDisplayThatIsNotThere", {"DISPLAY=:1999"}, ":1999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace radiolet::test

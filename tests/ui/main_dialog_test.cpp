@@ -3,9 +3,8 @@
 // switched the radio.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,9 +87,15 @@ TEST_P(PressTest, AsksForTheOppositeAndChangesNoTextUntilTheStackReports) {
 
   gate().hold();
   switch (c.press) {
-    case Press::Click: ASSERT_TRUE(hl::clickButton(dialog, IDC_TOGGLE_BUTTON, kDeadline)); break;
-    case Press::Enter: ASSERT_TRUE(hl::pressKey(dialog, VK_RETURN, kDeadline)); break;
-    case Press::Space: ASSERT_TRUE(hl::pressKey(dialog, VK_SPACE, kDeadline)); break;
+    case Press::Click:
+      ASSERT_TRUE(hl::clickButton(dialog, IDC_TOGGLE_BUTTON, kDeadline));
+      break;
+    case Press::Enter:
+      ASSERT_TRUE(hl::pressKey(dialog, VK_RETURN, kDeadline));
+      break;
+    case Press::Space:
+      ASSERT_TRUE(hl::pressKey(dialog, VK_SPACE, kDeadline));
+      break;
   }
   // The press has been handled on the dialog's thread by now; its report is held back.
   std::vector<DWORD> calls = gate().setCalls();
@@ -123,8 +128,9 @@ TEST_F(ProgramTest, EveryToggleCommandReadsTheModeAfreshWhateverItsNotificationC
   gate().hold();
   const std::size_t before = gate().setCalls().size();
   const WORD codes[] = {BN_CLICKED, 1, 0xFFFF};
-  for (WORD code : codes)
+  for (WORD code : codes) {
     ASSERT_TRUE(PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_TOGGLE_BUTTON, code), 0));
+  }
   ASSERT_TRUE(gate().waitForSetCalls(before + 3));
   const std::vector<DWORD> calls = gate().setCalls();
   EXPECT_EQ(std::vector<DWORD>(calls.begin() + before, calls.end()), (std::vector<DWORD>{0, 2, 0}));
@@ -185,9 +191,9 @@ TEST_F(ProgramTest, AnyNonZeroWParamIsOnAndLParamIsIgnored) {
     bool on;
   };
   // Alternating, so each report must be handled before the next can be seen.
-  const Report reports[] = {
-      {7, 0, true}, {0, 5, false}, {WPARAM{1} << 32, 0, true}, {0, -1, false}, {~WPARAM{0}, 0, true},
-      {0, 0, false}, {1, 1, true}};
+  const Report reports[] = {{7, 0, true},   {0, 5, false},         {WPARAM{1} << 32, 0, true},
+                            {0, -1, false}, {~WPARAM{0}, 0, true}, {0, 0, false},
+                            {1, 1, true}};
   for (const Report& r : reports) {
     ASSERT_TRUE(PostMessageW(dialog, radioStateMessage(), r.wParam, r.lParam));
     EXPECT_TRUE(waitForTexts(dialog, r.on)) << "wParam " << r.wParam << " lParam " << r.lParam;
@@ -225,8 +231,7 @@ TEST_P(MessageMapTest, HandlesOnlyItsRowsOfMapZero) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, MessageMapTest,
     ::testing::Values(MapCase{"IdokOnMapZero", WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0, FALSE},
-                      MapCase{"FinalMessage", 0x7FFF, 0, 0, FALSE},
-                      MapCase{"Close", WM_CLOSE, 0, 0, FALSE},
+                      MapCase{"FinalMessage", 0x7FFF, 0, 0, FALSE}, MapCase{"Close", WM_CLOSE, 0, 0, FALSE},
                       MapCase{"RegisteredOnMapZero", 0, 1, 0, TRUE},
                       MapCase{"InitOnMapOne", WM_INITDIALOG, 0, 1, FALSE},
                       MapCase{"DestroyOnMapOne", WM_DESTROY, 0, 1, FALSE},

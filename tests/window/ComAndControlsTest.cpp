@@ -27,9 +27,11 @@ TEST(ComInitialisation, CountsPerThread) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"a second initialisation is counted too", {init(S_OK), init(S_FALSE), uninit(), init(S_FALSE), uninit(), uninit(), init(S_OK)}},
+      {"a second initialisation is counted too",
+       {init(S_OK), init(S_FALSE), uninit(), init(S_FALSE), uninit(), uninit(), init(S_OK)}},
       {"the other model is refused and not counted",
-       {init(S_OK), init(RPC_E_CHANGED_MODE, COINIT_APARTMENTTHREADED), uninit(), init(S_OK, COINIT_APARTMENTTHREADED)}},
+       {init(S_OK), init(RPC_E_CHANGED_MODE, COINIT_APARTMENTTHREADED), uninit(),
+        init(S_OK, COINIT_APARTMENTTHREADED)}},
       {"uninitialising without initialising does nothing", {uninit(), uninit(), init(S_OK), init(S_FALSE)}},
       {"a reserved pointer or unknown flag is refused and not counted",
        {{Step::Init, COINIT_MULTITHREADED, true, E_INVALIDARG}, init(E_INVALIDARG, 0x100), init(S_OK)}},
@@ -39,13 +41,19 @@ TEST(ComInitialisation, CountsPerThread) {
     std::vector<HRESULT> got;
     std::thread([&] {
       for (const Step& s : c.steps) {
-        if (s.kind == Step::Uninit) CoUninitialize();
-        else got.push_back(CoInitializeEx(s.reserved ? &reserved : nullptr, s.model));
+        if (s.kind == Step::Uninit) {
+          CoUninitialize();
+        } else {
+          got.push_back(CoInitializeEx(s.reserved ? &reserved : nullptr, s.model));
+        }
       }
     }).join();
     std::vector<HRESULT> expected;
-    for (const Step& s : c.steps)
-      if (s.kind == Step::Init) expected.push_back(s.expected);
+    for (const Step& s : c.steps) {
+      if (s.kind == Step::Init) {
+        expected.push_back(s.expected);
+      }
+    }
     EXPECT_EQ(got, expected) << c.what;
   }
 

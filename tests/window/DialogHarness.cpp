@@ -18,7 +18,9 @@ Bytes standardTemplate(DWORD style, short x, short y, short cx, short cy, const 
   b.u16(static_cast<std::uint16_t>(x)).u16(static_cast<std::uint16_t>(y));
   b.u16(static_cast<std::uint16_t>(cx)).u16(static_cast<std::uint16_t>(cy));
   b.u16(0).u16(0).str(caption);
-  if (style & DS_SETFONT) b.u16(pointSize).str(face);
+  if (style & DS_SETFONT) {
+    b.u16(pointSize).str(face);
+  }
   for (const Item& item : items) {
     b.align4().u32(item.style).u32(0);
     b.u16(static_cast<std::uint16_t>(item.x)).u16(static_cast<std::uint16_t>(item.y));
@@ -38,7 +40,9 @@ HeapTemplate::HeapTemplate(const std::vector<std::uint8_t>& bytes, std::size_t n
     : bytes_(exactCopy(bytes, n)), extent_(std::make_unique<plat::window::KnownExtent>(bytes_.get(), n)) {}
 
 Script::Script(Handler handler) : handler_(std::move(handler)) {
-  if (current) throw std::logic_error("one script at a time");
+  if (current) {
+    throw std::logic_error("one script at a time");
+  }
   current = this;
 }
 
@@ -53,14 +57,19 @@ std::vector<Seen> Script::seen() const {
 
 std::vector<Seen> Script::seen(UINT message) const {
   std::vector<Seen> found;
-  for (const Seen& s : seen())
-    if (s.message == message) found.push_back(s);
+  for (const Seen& s : seen()) {
+    if (s.message == message) {
+      found.push_back(s);
+    }
+  }
   return found;
 }
 
 INT_PTR Script::scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Script* script = current;
-  if (!script) return FALSE;
+  if (!script) {
+    return FALSE;
+  }
   {
     std::lock_guard<std::mutex> hold(script->lock_);
     script->seen_.push_back(Seen{window, message, wParam, lParam});
@@ -70,7 +79,9 @@ INT_PTR Script::scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_INITDIALOG) {
+    return TRUE;
+  }
   if (message == WM_COMMAND) {
     EndDialog(window, LOWORD(wParam));
     return TRUE;
@@ -88,7 +99,9 @@ DialogThread::~DialogThread() {
   // end fails the test and ends the process if the dialog still does not end.
   if (!result(std::chrono::milliseconds(0))) {
     HWND open = plat::window::headless::waitForDialog(std::chrono::milliseconds(0));
-    if (open) plat::window::headless::pressKey(open, VK_ESCAPE, kDeadline);
+    if (open) {
+      plat::window::headless::pressKey(open, VK_ESCAPE, kDeadline);
+    }
   }
 }
 

@@ -51,22 +51,32 @@ TEST_F(DialogKeys, EachKeyClickAndCloseBoxEndsWithTheCommandItSends) {
   const Case cases[] = {
       {"Enter presses the default button", twoButtons(), {key(VK_RETURN)}, false, 12, 1},
       {"Enter without a default button is IDOK", noDefaultButton(), {key(VK_RETURN)}, false, IDOK, 1},
-      {"Enter on a disabled default button does nothing", twoButtons(kButton | BS_DEFPUSHBUTTON | WS_DISABLED),
-       {key(VK_RETURN), key(VK_ESCAPE)}, false, IDCANCEL, 1},
+      {"Enter on a disabled default button does nothing",
+       twoButtons(kButton | BS_DEFPUSHBUTTON | WS_DISABLED),
+       {key(VK_RETURN), key(VK_ESCAPE)},
+       false,
+       IDCANCEL,
+       1},
       {"Esc is IDCANCEL", twoButtons(), {key(VK_ESCAPE)}, false, IDCANCEL, 1},
       {"Space presses the focused button", twoButtons(), {key(VK_SPACE)}, false, 10, 1},
       {"Tab moves to the next tab stop", twoButtons(), {key(VK_TAB), key(VK_SPACE)}, false, 12, 1},
       {"Tab wraps round", twoButtons(), {key(VK_TAB), key(VK_TAB), key(VK_SPACE)}, false, 10, 1},
       {"the close box is IDCANCEL", twoButtons(), {closeBox()}, false, IDCANCEL, 1},
-      {"a procedure that handles WM_CLOSE keeps the dialog", twoButtons(), {closeBox(), key(VK_ESCAPE)}, true,
-       IDCANCEL, 1},
+      {"a procedure that handles WM_CLOSE keeps the dialog",
+       twoButtons(),
+       {closeBox(), key(VK_ESCAPE)},
+       true,
+       IDCANCEL,
+       1},
       {"a click sends the button's command", twoButtons(), {click(10)}, false, 10, 1},
       {"a click on a static sends nothing", twoButtons(), {click(11), click(12)}, false, 12, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
-      if (message == WM_CLOSE && c.procHandlesClose) return TRUE;
+      if (message == WM_CLOSE && c.procHandlesClose) {
+        return TRUE;
+      }
       return defaultAnswer(dialog, message, wParam, lParam);
     });
     ScriptedDialog run(c.bytes);
@@ -88,7 +98,9 @@ TEST_F(DialogKeys, EachKeyClickAndCloseBoxEndsWithTheCommandItSends) {
     // The command names the control it came from, when the dialog has one with that id.
     EXPECT_EQ(reinterpret_cast<HWND>(last.lParam), resultControl);
     bool closed = false;
-    for (const Action& a : c.actions) closed = closed || a.kind == Action::Close;
+    for (const Action& a : c.actions) {
+      closed = closed || a.kind == Action::Close;
+    }
     EXPECT_EQ(script.seen(WM_CLOSE).size(), closed ? 1u : 0u);
   }
 }
@@ -106,14 +118,18 @@ TEST_F(DialogKeys, TheOwnerTakesNoInputWhileANestedDialogRuns) {
     HWND focusAfter = nullptr;
   } inside;
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
-    if (message == WM_INITDIALOG && !outer) outer = dialog;
+    if (message == WM_INITDIALOG && !outer) {
+      outer = dialog;
+    }
     if (message == WM_COMMAND && dialog == outer && LOWORD(wParam) == 10) {
       inside.innerResult = DialogBoxIndirectParamW(nullptr, innerTpl.get(), dialog, Script::proc(), 0);
       inside.activeAfter = GetActiveWindow();
       inside.focusAfter = GetFocus();
       return TRUE;
     }
-    if (message == WM_COMMAND && dialog != outer) inside.activeInInner = GetActiveWindow();
+    if (message == WM_COMMAND && dialog != outer) {
+      inside.activeInInner = GetActiveWindow();
+    }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
   DialogThread run(outerTpl.get(), Script::proc());
@@ -140,8 +156,11 @@ TEST_F(DialogKeys, TheOwnerTakesNoInputWhileANestedDialogRuns) {
   EXPECT_EQ(inside.activeAfter, shownOuter);
   EXPECT_EQ(inside.focusAfter, outerFirst) << "the focus comes back to where it was in the owner";
   int outerCommands = 0;
-  for (const Seen& s : script.seen(WM_COMMAND))
-    if (s.window == shownOuter) ++outerCommands;
+  for (const Seen& s : script.seen(WM_COMMAND)) {
+    if (s.window == shownOuter) {
+      ++outerCommands;
+    }
+  }
   EXPECT_EQ(outerCommands, 2) << "the button that opened the nested dialog, then Enter";
 }
 

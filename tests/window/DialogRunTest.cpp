@@ -133,8 +133,11 @@ TEST_F(DialogRun, EndDialogThenDestroyWhileTheWindowStillAnswersThenReturn) {
 
   // The order the framework relies on: the command, WM_DESTROY, the final message, nothing after.
   std::vector<UINT> tail;
-  for (const Seen& s : script.seen())
-    if (s.message == WM_COMMAND || s.message == WM_DESTROY || s.message == kFinalMessage) tail.push_back(s.message);
+  for (const Seen& s : script.seen()) {
+    if (s.message == WM_COMMAND || s.message == WM_DESTROY || s.message == kFinalMessage) {
+      tail.push_back(s.message);
+    }
+  }
   EXPECT_EQ(tail, (std::vector<UINT>{WM_COMMAND, WM_DESTROY, kFinalMessage}));
   EXPECT_EQ(script.seen().back().message, kFinalMessage);
 }
@@ -159,8 +162,11 @@ TEST_F(DialogRun, TextsAreCopiedInAndReadBackWithinTheCallersBuffer) {
     int copied;
     std::u16string text;
   };
-  const Case cases[] = {{100, 21, u"Bluetooth is enabled."}, {22, 21, u"Bluetooth is enabled."},
-                        {21, 20, u"Bluetooth is enabled"}, {5, 4, u"Blue"}, {1, 0, u""}};
+  const Case cases[] = {{100, 21, u"Bluetooth is enabled."},
+                        {22, 21, u"Bluetooth is enabled."},
+                        {21, 20, u"Bluetooth is enabled"},
+                        {5, 4, u"Blue"},
+                        {1, 0, u""}};
   for (const Case& c : cases) {
     std::vector<WCHAR> buffer(static_cast<std::size_t>(c.size) + 1, u'#');
     EXPECT_EQ(GetWindowTextW(label, buffer.data(), c.size), c.copied) << c.size;
@@ -177,7 +183,9 @@ TEST_F(DialogRun, TextsAreCopiedInAndReadBackWithinTheCallersBuffer) {
 
 TEST_F(DialogRun, NoFocusIsGivenWhenInitialisationAnswersFalse) {
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
-    if (message == WM_INITDIALOG) return FALSE;
+    if (message == WM_INITDIALOG) {
+      return FALSE;
+    }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
   ScriptedDialog run(programLikeTemplate());
@@ -208,7 +216,9 @@ TEST_F(DialogRun, UnreadableTemplatesFailWithMinusOneAndALastError) {
   Script script;
   const Bytes whole = programLikeTemplate();
   for (std::size_t n = 0; n < whole.data.size(); ++n) {
-    if (n == 0) continue;  // an empty block has no address to register
+    if (n == 0) {
+      continue;  // an empty block has no address to register
+    }
     HeapTemplate cut(whole.data, n);
     DialogThread run(cut.get(), Script::proc());
     ASSERT_EQ(run.result(), -1) << "cut to " << n << " bytes";

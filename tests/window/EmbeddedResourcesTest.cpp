@@ -32,7 +32,9 @@ Loaded load(LPCWSTR name, LPCWSTR type) {
   HMODULE self = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(self, name, type);
   EXPECT_NE(found, nullptr) << "last error " << GetLastError();
-  if (found == nullptr) return {};
+  if (found == nullptr) {
+    return {};
+  }
   Loaded out;
   out.data = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, found)));
   out.size = SizeofResource(self, found);
@@ -55,7 +57,9 @@ TEST(EmbeddedResources, EveryResourceIsUsEnglishAndOfAListedKind) {
     EXPECT_TRUE(entry.name.isOrdinal);
     EXPECT_EQ(entry.language, 0x0409);
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), entry.type.ordinal), kinds.end());
-    if (std::find(seen.begin(), seen.end(), entry.type.ordinal) == seen.end()) seen.push_back(entry.type.ordinal);
+    if (std::find(seen.begin(), seen.end(), entry.type.ordinal) == seen.end()) {
+      seen.push_back(entry.type.ordinal);
+    }
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, kinds);
@@ -152,10 +156,14 @@ VersionNode readNode(Reader& in) {
   in.align4();
   // Text values count UTF-16 units, binary ones bytes.
   const std::size_t valueBytes = node.type == 1 ? valueLength * 2u : valueLength;
-  for (std::size_t i = 0; i < valueBytes && in.offset() < start + length; ++i) node.value.push_back(in.u8());
+  for (std::size_t i = 0; i < valueBytes && in.offset() < start + length; ++i) {
+    node.value.push_back(in.u8());
+  }
   while (true) {
     const std::size_t next = (in.offset() + 3) & ~std::size_t{3};
-    if (next >= start + length) break;
+    if (next >= start + length) {
+      break;
+    }
     in.seek(next);
     node.children.push_back(readNode(in));
   }
@@ -167,7 +175,9 @@ std::u16string textValue(const VersionNode& node) {
   std::u16string s;
   for (std::size_t i = 0; i + 1 < node.value.size(); i += 2) {
     const char16_t c = static_cast<char16_t>(node.value[i] | (node.value[i + 1] << 8));
-    if (c == 0) break;
+    if (c == 0) {
+      break;
+    }
     s.push_back(c);
   }
   return s;
@@ -200,7 +210,9 @@ TEST(EmbeddedResources, VersionBlockNamesTheModule) {
     if (block.key == u"StringFileInfo") {
       ASSERT_EQ(block.children.size(), 1u);
       EXPECT_EQ(block.children[0].key, u"040904B0");
-      for (const VersionNode& value : block.children[0].children) strings[value.key] = textValue(value);
+      for (const VersionNode& value : block.children[0].children) {
+        strings[value.key] = textValue(value);
+      }
     } else if (block.key == u"VarFileInfo") {
       ASSERT_EQ(block.children.size(), 1u);
       EXPECT_EQ(block.children[0].key, u"Translation");
@@ -246,11 +258,17 @@ TEST(EmbeddedResources, VersionBlockIsByteForByteTheHandWrittenOne) {
 // String id's text from its block of sixteen: each entry a length, then that many units.
 std::u16string loadString(std::uint16_t id) {
   const Loaded block = load(MAKEINTRESOURCEW(id / 16 + 1), RT_STRING);
-  if (block.data == nullptr) return u"<missing block>";
+  if (block.data == nullptr) {
+    return u"<missing block>";
+  }
   Reader in(block.data, block.size);
-  for (int i = 0; i < id % 16; ++i) in.seek(in.offset() + 2 + 2 * in.u16());
+  for (int i = 0; i < id % 16; ++i) {
+    in.seek(in.offset() + 2 + 2 * in.u16());
+  }
   std::u16string s;
-  for (std::uint16_t n = in.u16(); n > 0; --n) s.push_back(in.u16());
+  for (std::uint16_t n = in.u16(); n > 0; --n) {
+    s.push_back(in.u16());
+  }
   return s;
 }
 
@@ -311,8 +329,8 @@ TEST(EmbeddedResources, LoadImagePicksTheBestFittingImage) {
                         {17, 17, 32}, {16, 32, 32}, {0, 16, 16},  {0, 0, 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cx) + "x" + std::to_string(c.cy));
-    HICON icon = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, c.cx, c.cy, LR_DEFAULTCOLOR));
+    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                               c.cx, c.cy, LR_DEFAULTCOLOR));
     ASSERT_NE(icon, nullptr) << GetLastError();
     const plat::window::IconImage* image = plat::window::iconImage(icon);
     ASSERT_NE(image, nullptr);
@@ -342,7 +360,9 @@ TEST(EmbeddedResources, IconPixelsAreMaskedPaletteColours) {
     int white = 0;
     for (int i = 0; i < size * size; ++i) {
       const std::uint32_t p = image->argb[i];
-      if (p == 0) continue;
+      if (p == 0) {
+        continue;
+      }
       ASSERT_EQ(p >> 24, 0xFFu) << "pixel " << i;
       EXPECT_NE(std::find(palette.begin(), palette.end(), p & 0xFFFFFF), palette.end()) << "pixel " << i;
       white += (p == 0xFFFFFFFFu);
@@ -379,11 +399,15 @@ TEST(EmbeddedResources, IconsAreSafeToUseFromSeveralThreads) {
         const int size = (i + t) % 2 == 0 ? 32 : 16;
         auto icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
         const plat::window::IconImage* image = plat::window::iconImage(icon);
-        if (image == nullptr || image->width != size || image->argb[0] != 0u || !DestroyIcon(icon)) ++failures[t];
+        if (image == nullptr || image->width != size || image->argb[0] != 0u || !DestroyIcon(icon)) {
+          ++failures[t];
+        }
       }
     });
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
   EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
@@ -402,8 +426,7 @@ TEST(EmbeddedResources, LookupsThatFindNothingSayWhy) {
       {"unknown type", self, MAKEINTRESOURCEW(IDD_MAINDLG), MAKEINTRESOURCEW(77), ERROR_RESOURCE_TYPE_NOT_FOUND},
       {"unknown string name", self, u"NOSUCH", RT_DIALOG, ERROR_RESOURCE_NAME_NOT_FOUND},
       {"another module", other, MAKEINTRESOURCEW(IDD_MAINDLG), RT_DIALOG, ERROR_MOD_NOT_FOUND},
-      {"the right name as the wrong type", self, MAKEINTRESOURCEW(IDD_MAINDLG), RT_ICON,
-       ERROR_RESOURCE_NAME_NOT_FOUND},
+      {"the right name as the wrong type", self, MAKEINTRESOURCEW(IDD_MAINDLG), RT_ICON, ERROR_RESOURCE_NAME_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

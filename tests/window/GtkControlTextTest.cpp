@@ -42,10 +42,18 @@ TEST(GtkControlText, AnyUtf16BecomesValidUtf8) {
   };
   const Case cases[] = {
       {"two bytes", u"\u00C4rger", "\xC3\x84rger"},
-      {"three bytes", u"\u20AC5", "\xE2\x82\xAC" "5"},
-      {"a surrogate pair is one four-byte character", u"a\U0001F4F6b", "a\xF0\x9F\x93\xB6" "b"},
-      {"a lone high half", std::u16string{u'a', char16_t(0xD83D), u'b'}, "a\xEF\xBF\xBD" "b"},
-      {"a lone low half", std::u16string{u'a', char16_t(0xDCF6), u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"three bytes", u"\u20AC5",
+       "\xE2\x82\xAC"
+       "5"},
+      {"a surrogate pair is one four-byte character", u"a\U0001F4F6b",
+       "a\xF0\x9F\x93\xB6"
+       "b"},
+      {"a lone high half", std::u16string{u'a', char16_t(0xD83D), u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"a lone low half", std::u16string{u'a', char16_t(0xDCF6), u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {"a high half at the end", std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
       {"two high halves", std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDCF6)},
        "\xEF\xBF\xBD\xF0\x9F\x93\xB6"},

@@ -9,8 +9,8 @@
 namespace {
 
 using plat::window::bestIconEntry;
-using plat::window::decodeIconImage;
 using plat::window::DecodedIcon;
+using plat::window::decodeIconImage;
 using plat::window::IconGroupEntry;
 using plat::window::parseIconGroup;
 using radiolet_test::Bytes;
@@ -22,7 +22,9 @@ void infoHeader(Bytes& b, int width, int height, int bits, std::uint32_t colours
 
 // Mask rows (bottom-up), one 32-bit padded row each; bit set = transparent.
 void maskRows(Bytes& b, const std::vector<std::uint8_t>& firstBytesBottomUp) {
-  for (std::uint8_t first : firstBytesBottomUp) b.u8(first).u8(0).u8(0).u8(0);
+  for (std::uint8_t first : firstBytesBottomUp) {
+    b.u8(first).u8(0).u8(0).u8(0);
+  }
 }
 
 // A 3 by 2 image, 4 bits per pixel. Top row: palette 1, 2, 3; bottom row: 4, 5, 15.
@@ -31,7 +33,9 @@ void maskRows(Bytes& b, const std::vector<std::uint8_t>& firstBytesBottomUp) {
 Bytes fourBitImage() {
   Bytes b;
   infoHeader(b, 3, 2, 4, 16);
-  for (std::uint32_t i = 0; i < 16; ++i) b.u8(static_cast<std::uint8_t>(i)).u8(0x10).u8(0x20).u8(0);  // B, G, R
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    b.u8(static_cast<std::uint8_t>(i)).u8(0x10).u8(0x20).u8(0);  // B, G, R
+  }
   b.u8(0x45).u8(0xF0).u8(0).u8(0);  // bottom row: 4 5 | 15 (pad)
   b.u8(0x12).u8(0x30).u8(0).u8(0);  // top row: 1 2 | 3
   maskRows(b, {0x00, 0x20});        // bottom: none; top: third pixel
@@ -64,7 +68,7 @@ TEST(IconDecoding, OtherDepths) {
     Bytes b;
     infoHeader(b, 2, 1, 1, 0);
     b.u32(0x000000FF).u32(0x00FFFFFF);  // black, white (B, G, R, 0)
-    b.u8(0x40).u8(0).u8(0).u8(0);        // pixels 0, 1
+    b.u8(0x40).u8(0).u8(0).u8(0);       // pixels 0, 1
     maskRows(b, {0x00});
     cases.push_back({"1 bit", b, {0xFF0000FFu, 0xFFFFFFFFu}});
   }
@@ -80,7 +84,7 @@ TEST(IconDecoding, OtherDepths) {
     Bytes b;
     infoHeader(b, 2, 1, 24, 0);
     b.u8(0x01).u8(0x02).u8(0x03).u8(0x04).u8(0x05).u8(0x06).u8(0).u8(0);  // B G R, B G R, pad
-    maskRows(b, {0x40});  // second pixel transparent
+    maskRows(b, {0x40});                                                  // second pixel transparent
     cases.push_back({"24 bits", b, {0xFF030201u, 0u}});
   }
   {
@@ -114,11 +118,14 @@ TEST(IconDecoding, BadImagesFail) {
   };
   auto edit = [](std::size_t at, std::uint32_t value) {
     Bytes b = fourBitImage();
-    for (int i = 0; i < 4; ++i) b.data[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i) {
+      b.data[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
     return b;
   };
   const Case cases[] = {
-      {"a PNG image", [] {
+      {"a PNG image",
+       [] {
          Bytes b;
          b.u8(0x89).u8('P').u8('N').u8('G').u32(0x0A1A0A0D).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
          b.u32(0).u32(0).u32(0);
@@ -129,7 +136,8 @@ TEST(IconDecoding, BadImagesFail) {
       {"a negative width", edit(4, 0xFFFFFFFF)},
       {"a huge width", edit(4, 100000)},
       {"compressed", edit(16, 2)},
-      {"2 bits per pixel", [] {
+      {"2 bits per pixel",
+       [] {
          Bytes b = fourBitImage();
          b.data[14] = 2;
          return b;
@@ -190,15 +198,15 @@ TEST(IconGroupDirectory, BestFitRule) {
     std::uint16_t id;
   };
   const Case cases[] = {
-      {32, 32, 4},  // exact size, most colours
-      {16, 16, 2},  // exact
-      {20, 20, 4},  // smallest large enough, most colours
-      {40, 40, 3},  // smallest large enough
-      {64, 32, 5},  // exact, not square
-      {60, 20, 5},  // only that one is wide enough
+      {32, 32, 4},    // exact size, most colours
+      {16, 16, 2},    // exact
+      {20, 20, 4},    // smallest large enough, most colours
+      {40, 40, 3},    // smallest large enough
+      {64, 32, 5},    // exact, not square
+      {60, 20, 5},    // only that one is wide enough
       {100, 100, 3},  // none large enough: the largest by area
-      {0, 16, 2},   // a zero side takes the other's value
-      {0, 0, 1},    // both zero: the first
+      {0, 16, 2},     // a zero side takes the other's value
+      {0, 0, 1},      // both zero: the first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cx) + "x" + std::to_string(c.cy));

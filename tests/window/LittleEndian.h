@@ -21,12 +21,16 @@ class Bytes {
   Bytes& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
   // A zero-terminated UTF-16 string.
   Bytes& str(const std::u16string& s) {
-    for (char16_t c : s) u16(c);
+    for (char16_t c : s) {
+      u16(c);
+    }
     return u16(0);
   }
   Bytes& ordinal(std::uint16_t v) { return u16(0xFFFF).u16(v); }
   Bytes& align4() {
-    while (data.size() % 4 != 0) u8(0);
+    while (data.size() % 4 != 0) {
+      u8(0);
+    }
     return *this;
   }
   Bytes& append(const std::vector<std::uint8_t>& more) {
@@ -43,7 +47,9 @@ class Reader {
   std::size_t offset() const { return at_; }
   std::size_t size() const { return size_; }
   void seek(std::size_t at) {
-    if (at > size_) throw std::out_of_range("seek past the end");
+    if (at > size_) {
+      throw std::out_of_range("seek past the end");
+    }
     at_ = at;
   }
   std::uint8_t u8() {
@@ -61,14 +67,18 @@ class Reader {
   short i16() { return static_cast<short>(u16()); }
   std::u16string str() {
     std::u16string s;
-    for (char16_t c = u16(); c != 0; c = u16()) s.push_back(c);
+    for (char16_t c = u16(); c != 0; c = u16()) {
+      s.push_back(c);
+    }
     return s;
   }
   void align4() { seek((at_ + 3) & ~std::size_t{3}); }
 
  private:
   void need(std::size_t n) const {
-    if (size_ - at_ < n) throw std::out_of_range("read past the end");
+    if (size_ - at_ < n) {
+      throw std::out_of_range("read past the end");
+    }
   }
   const std::uint8_t* p_;
   std::size_t size_;
@@ -79,7 +89,9 @@ class Reader {
 // sanitizer reports.
 inline std::unique_ptr<std::uint8_t[]> exactCopy(const std::vector<std::uint8_t>& from, std::size_t n) {
   std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[n]);
-  for (std::size_t i = 0; i < n; ++i) copy[i] = from[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    copy[i] = from[i];
+  }
   return copy;
 }
 

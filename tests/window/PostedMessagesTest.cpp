@@ -35,7 +35,9 @@ TEST_F(PostedMessages, PostsFromOtherThreadsArriveInOrderAndWakeTheLoop) {
   constexpr WPARAM kEach = 2000;
   std::atomic<int> stops{0};
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
-    if (message == kStop && ++stops == kPosters) EndDialog(dialog, 3);
+    if (message == kStop && ++stops == kPosters) {
+      EndDialog(dialog, 3);
+    }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
   ScriptedDialog run(oneButton());
@@ -47,12 +49,19 @@ TEST_F(PostedMessages, PostsFromOtherThreadsArriveInOrderAndWakeTheLoop) {
   std::atomic<int> failed{0};
   for (int p = 0; p < kPosters; ++p) {
     posters.emplace_back([&, p] {
-      for (WPARAM i = 0; i < kEach; ++i)
-        if (!PostMessageW(dialog, kCount, i, p)) ++failed;
-      if (!PostMessageW(dialog, kStop, 0, p)) ++failed;
+      for (WPARAM i = 0; i < kEach; ++i) {
+        if (!PostMessageW(dialog, kCount, i, p)) {
+          ++failed;
+        }
+      }
+      if (!PostMessageW(dialog, kStop, 0, p)) {
+        ++failed;
+      }
     });
   }
-  for (std::thread& t : posters) t.join();
+  for (std::thread& t : posters) {
+    t.join();
+  }
   ASSERT_EQ(run.result(), 3);
   EXPECT_EQ(failed, 0);
 
@@ -70,13 +79,18 @@ TEST_F(PostedMessages, AFullQueueRefusesThePostAndKeepsWhatItHolds) {
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
     if (message == WM_INITDIALOG) {
       // The loop has not started: everything posted here waits in the thread's queue.
-      for (WPARAM i = 0; i < plat::window::PostedQueue::kLimit; ++i)
-        if (!PostMessageW(dialog, kCount, i, 0)) return TRUE;
+      for (WPARAM i = 0; i < plat::window::PostedQueue::kLimit; ++i) {
+        if (!PostMessageW(dialog, kCount, i, 0)) {
+          return TRUE;
+        }
+      }
       overflow = PostMessageW(dialog, kCount, 99999, 0);
       overflowError = GetLastError();
       return TRUE;
     }
-    if (message == kCount && wParam == plat::window::PostedQueue::kLimit - 1) EndDialog(dialog, 4);
+    if (message == kCount && wParam == plat::window::PostedQueue::kLimit - 1) {
+      EndDialog(dialog, 4);
+    }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
   ScriptedDialog run(oneButton());
@@ -85,7 +99,9 @@ TEST_F(PostedMessages, AFullQueueRefusesThePostAndKeepsWhatItHolds) {
   EXPECT_EQ(overflowError, ERROR_NOT_ENOUGH_QUOTA);
   auto counted = script.seen(kCount);
   ASSERT_EQ(counted.size(), plat::window::PostedQueue::kLimit);
-  for (std::size_t i = 0; i < counted.size(); ++i) ASSERT_EQ(counted[i].wParam, i);
+  for (std::size_t i = 0; i < counted.size(); ++i) {
+    ASSERT_EQ(counted[i].wParam, i);
+  }
 }
 
 TEST_F(PostedMessages, ADialogPostingToItselfForeverStillTakesInput) {
@@ -114,12 +130,17 @@ TEST_F(PostedMessages, NothingPostedReachesADestroyedDialog) {
   std::thread poster;
   std::size_t leftInQueue = 1;
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
-    if (destroyed && message == kLate) ++afterDestroy;
+    if (destroyed && message == kLate) {
+      ++afterDestroy;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
       // Like the monitor's worker: it keeps posting while the dialog ends.
       poster = std::thread([&, dialog] {
-        for (int i = 0; i < kLatePosts; ++i)
-          if (PostMessageW(dialog, kLate, static_cast<WPARAM>(i), 0)) ++postedOk;
+        for (int i = 0; i < kLatePosts; ++i) {
+          if (PostMessageW(dialog, kLate, static_cast<WPARAM>(i), 0)) {
+            ++postedOk;
+          }
+        }
       });
       EndDialog(dialog, IDCANCEL);
       return TRUE;

@@ -59,15 +59,21 @@ TEST(RegisteredMessages, ThreadsRegisteringTheSameNamesAtOnceAgree) {
       for (int i = 0; i < kNames; ++i) {
         // Half of the threads spell the names in capitals.
         std::u16string name = t % 2 ? u"CONCURRENT." : u"concurrent.";
-        for (char c : std::to_string((i * 7 + t) % kNames)) name.push_back(static_cast<char16_t>(c));
+        for (char c : std::to_string((i * 7 + t) % kNames)) {
+          name.push_back(static_cast<char16_t>(c));
+        }
         numbers[t][static_cast<std::size_t>((i * 7 + t) % kNames)] = RegisterWindowMessageW(name.c_str());
       }
     });
   }
-  for (std::thread& t : threads) t.join();
+  for (std::thread& t : threads) {
+    t.join();
+  }
   std::set<UINT> distinct;
   for (int i = 0; i < kNames; ++i) {
-    for (int t = 1; t < kThreads; ++t) ASSERT_EQ(numbers[t][i], numbers[0][i]) << "name " << i;
+    for (int t = 1; t < kThreads; ++t) {
+      ASSERT_EQ(numbers[t][i], numbers[0][i]) << "name " << i;
+    }
     EXPECT_TRUE(inRange(numbers[0][i]));
     distinct.insert(numbers[0][i]);
   }
@@ -79,7 +85,9 @@ TEST(RegisteredMessages, AUsedUpRangeGivesZeroForNewNamesOnly) {
   std::set<UINT> seen;
   for (UINT i = 0; i <= 0xFFFF - 0xC000; ++i) {
     std::u16string name = u"n";
-    for (char c : std::to_string(i)) name.push_back(static_cast<char16_t>(c));
+    for (char c : std::to_string(i)) {
+      name.push_back(static_cast<char16_t>(c));
+    }
     UINT n = names.registerName(name.c_str());
     ASSERT_TRUE(inRange(n)) << i;
     seen.insert(n);

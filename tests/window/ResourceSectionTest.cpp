@@ -106,8 +106,9 @@ TEST(ResourceTable, PrefersNeutralThenUsEnglishThenTheFirst) {
   for (const Case& c : cases) {
     Bytes b;
     entry(b, id(0), id(0), 0, {});
-    for (std::size_t i = 0; i < c.languages.size(); ++i)
+    for (std::size_t i = 0; i < c.languages.size(); ++i) {
       entry(b, id(5), id(1), c.languages[i], {static_cast<std::uint8_t>(i)});
+    }
     ResourceSection section(b.data.data(), b.data.size());
     const auto* e = section.find(byId(5), byId(1), nullptr);
     ASSERT_NE(e, nullptr);
@@ -134,9 +135,7 @@ TEST(ResourceTable, DamageKeepsTheEntriesBeforeIt) {
        },
        false},
       {"a header too small for its fields", [](Bytes& b) { b.u32(0).u32(12).ordinal(5); }, false},
-      {"an unterminated name in the header",
-       [](Bytes& b) { b.u32(0).u32(16).ordinal(5).u16('A').u16('B'); },
-       false},
+      {"an unterminated name in the header", [](Bytes& b) { b.u32(0).u32(16).ordinal(5).u16('A').u16('B'); }, false},
       {"a stray byte", [](Bytes& b) { b.u8(7); }, false},
   };
   for (const Case& c : cases) {
@@ -158,7 +157,9 @@ TEST(ResourceTable, EveryCutShortFileIsReadSafely) {
     ResourceSection section(copy.get(), n);
     // Entries appear one by one as the file grows, each only once it is whole.
     EXPECT_GE(section.entries().size(), previous);
-    for (const auto& e : section.entries()) EXPECT_LE(e.data + e.size, copy.get() + n);
+    for (const auto& e : section.entries()) {
+      EXPECT_LE(e.data + e.size, copy.get() + n);
+    }
     previous = section.entries().size();
   }
   EXPECT_EQ(previous, 5u);

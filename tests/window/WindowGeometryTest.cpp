@@ -24,9 +24,16 @@ TEST_F(WindowGeometry, MetricsAndWorkAreaComeFromTheBackend) {
     int index;
     int value;
   };
-  const Case cases[] = {{SM_CXSCREEN, 800}, {SM_CYSCREEN, 600}, {SM_CXICON, 32}, {SM_CYICON, 32},
-                        {SM_CXSMICON, 16},  {SM_CYSMICON, 16},  {4 /* a caption's height */, 0}};
-  for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
+  const Case cases[] = {{SM_CXSCREEN, 800},
+                        {SM_CYSCREEN, 600},
+                        {SM_CXICON, 32},
+                        {SM_CYICON, 32},
+                        {SM_CXSMICON, 16},
+                        {SM_CYSMICON, 16},
+                        {4 /* a caption's height */, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
+  }
   RECT area{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
   EXPECT_EQ(area.top, 24);
@@ -39,7 +46,9 @@ TEST_F(WindowGeometry, MetricsAndWorkAreaComeFromTheBackend) {
 
 TEST_F(WindowGeometry, MovingTheDialogCarriesItsClientAreaAndControls) {
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
-    if (message == WM_INITDIALOG) SetWindowPos(dialog, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (message == WM_INITDIALOG) {
+      SetWindowPos(dialog, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
   ScriptedDialog run(programLikeTemplate());
@@ -85,9 +94,8 @@ TEST_F(WindowGeometry, SetIconKeepsTheIconAndAnswersThePreviousOne) {
       HINSTANCE self = GetModuleHandleW(nullptr);
       a.big = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(128), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                             GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-      a.small = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(128), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                              LR_DEFAULTCOLOR));
+      a.small = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(128), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
       a.otherBig = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(128), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
       a.firstBig = SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(a.big));
       a.firstSmall = SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(a.small));

@@ -29,8 +29,7 @@ std::unique_ptr<BluezRadio> openRadio() {
 
 std::unique_ptr<Backend> createBluezBackend() {
   std::unique_ptr<BluezRadio> radio = openRadio();
-  if (!radio || radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) !=
-                    BluezRadio::Answer::Ready) {
+  if (!radio || radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) != BluezRadio::Answer::Ready) {
     return nullptr;
   }
   return radio;
@@ -38,8 +37,7 @@ std::unique_ptr<Backend> createBluezBackend() {
 
 std::unique_ptr<Backend> createNamedBluezBackend() {
   std::unique_ptr<BluezRadio> radio = openRadio();
-  if (!radio || radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) ==
-                    BluezRadio::Answer::NoBus) {
+  if (!radio || radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) == BluezRadio::Answer::NoBus) {
     return nullptr;
   }
   return radio;

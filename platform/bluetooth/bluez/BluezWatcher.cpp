@@ -96,9 +96,9 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
 
 void BluezWatcher::subscribe(const char* sender, const char* interface, const char* member, const char* path,
                              const char* arg0) {
-  m_subscriptions.push_back(g_dbus_connection_signal_subscribe(m_connection, sender, interface, member, path,
-                                                               arg0, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                               &BluezWatcher::onSignal, this, nullptr));
+  m_subscriptions.push_back(g_dbus_connection_signal_subscribe(m_connection, sender, interface, member, path, arg0,
+                                                               G_DBUS_SIGNAL_FLAGS_NONE, &BluezWatcher::onSignal, this,
+                                                               nullptr));
 }
 
 void BluezWatcher::onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,

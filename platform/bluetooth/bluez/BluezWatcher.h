@@ -33,12 +33,11 @@ class BluezWatcher {
   void setMode(std::shared_ptr<ModeRequest> request);
 
  private:
-  static void onSignal(GDBusConnection* connection, const gchar* sender, const gchar* path,
-                       const gchar* interface, const gchar* member, GVariant* params, gpointer self);
+  static void onSignal(GDBusConnection* connection, const gchar* sender, const gchar* path, const gchar* interface,
+                       const gchar* member, GVariant* params, gpointer self);
   static void onClosed(GDBusConnection* connection, gboolean remotePeerVanished, GError* error, gpointer self);
 
-  void subscribe(const char* sender, const char* interface, const char* member, const char* path,
-                 const char* arg0);
+  void subscribe(const char* sender, const char* interface, const char* member, const char* path, const char* arg0);
   void propertiesChanged(const char* path, GVariant* params);
   void interfacesAdded(GVariant* params);
   void interfacesRemoved(GVariant* params);

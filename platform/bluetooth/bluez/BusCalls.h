@@ -18,8 +18,8 @@ class BusCalls {
   BusCalls& operator=(const BusCalls&) = delete;
 
   // Sends one call (params floating or owned, consumed) and hands its outcome to reply.
-  void call(const char* destination, const char* path, const char* interface, const char* method,
-            GVariant* params, const GVariantType* replyType, int timeoutMs, Reply reply);
+  void call(const char* destination, const char* path, const char* interface, const char* method, GVariant* params,
+            const GVariantType* replyType, int timeoutMs, Reply reply);
 
   // Cancels every call in flight and runs the loop's context until each has handed in its outcome.
   void cancelAll(GMainContext* context);

@@ -8,7 +8,10 @@ namespace plat::bluetooth {
 
 ModeChange::ModeChange(std::shared_ptr<ModeRequest> request, BusCalls& calls, std::string owner, AdapterView& view,
                        std::function<void()> changed)
-    : m_request(std::move(request)), m_calls(calls), m_owner(std::move(owner)), m_view(view),
+    : m_request(std::move(request)),
+      m_calls(calls),
+      m_owner(std::move(owner)),
+      m_view(view),
       m_changed(std::move(changed)) {
   switch (m_request->mode()) {
     case BTH_DISCOVERABLE:
@@ -45,8 +48,8 @@ void ModeChange::advance(std::size_t chain) {
     finish(chain, static_cast<int>(ERROR_SUCCESS));
     return;
   }
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_request->deadline() -
-                                                                          ModeRequest::Clock::now());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(m_request->deadline() - ModeRequest::Clock::now());
   if (left.count() <= 0) {
     finish(chain, static_cast<int>(ERROR_TIMEOUT));
     return;
@@ -54,8 +57,8 @@ void ModeChange::advance(std::size_t chain) {
   const Write write = m_writes[c.next];
   auto self = shared_from_this();
   m_calls.call(m_owner.c_str(), c.path.c_str(), "org.freedesktop.DBus.Properties", "Set",
-               g_variant_new("(ssv)", kAdapterInterface, write.property, g_variant_new_boolean(write.value)),
-               nullptr, static_cast<int>(left.count()), [self, chain, write](GVariant*, const GError* error) {
+               g_variant_new("(ssv)", kAdapterInterface, write.property, g_variant_new_boolean(write.value)), nullptr,
+               static_cast<int>(left.count()), [self, chain, write](GVariant*, const GError* error) {
                  if (error != nullptr) {
                    self->finish(chain, platformErrorFor(error));
                    return;

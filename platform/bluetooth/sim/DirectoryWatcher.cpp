@@ -25,7 +25,8 @@ DirectoryWatcher::DirectoryWatcher(const std::string& dir, std::string name) : m
     m_error = std::string("cannot watch ") + dir + ": " + std::strerror(errno);
     return;
   }
-  m_watch = inotify_add_watch(m_inotify, dir.c_str(), kFileEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
+  m_watch = inotify_add_watch(m_inotify, dir.c_str(),
+                              kFileEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
   if (m_watch < 0) {
     m_error = "cannot watch " + dir + ": " + std::strerror(errno);
   }

@@ -131,8 +131,8 @@ constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 // is no window), ERROR_NOT_READY (no window backend can run here). The dialog is hidden while
 // WM_INITDIALOG runs and shown after it unless it was ended there. A null procedure leaves every
 // message to the default handling. The instance is not used: templates come from memory.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
-                                DLGPROC dialogProc, LPARAM initParam);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc,
+                                LPARAM initParam);
 // Marks the dialog's modal loop to end with `result`; FALSE (ERROR_INVALID_WINDOW_HANDLE) for a
 // window that is no modal dialog of this thread.
 BOOL EndDialog(HWND dialog, INT_PTR result);

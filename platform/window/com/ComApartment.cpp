@@ -19,15 +19,21 @@ constexpr DWORD kKnownFlags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE 
 }  // namespace
 
 HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
-  if (reserved || (coInit & ~kKnownFlags)) return E_INVALIDARG;
+  if (reserved || (coInit & ~kKnownFlags)) {
+    return E_INVALIDARG;
+  }
   DWORD model = coInit & COINIT_APARTMENTTHREADED;
   Apartment& apartment = thisThread();
-  if (apartment.count > 0 && apartment.model != model) return RPC_E_CHANGED_MODE;
+  if (apartment.count > 0 && apartment.model != model) {
+    return RPC_E_CHANGED_MODE;
+  }
   apartment.model = model;
   return apartment.count++ == 0 ? S_OK : S_FALSE;
 }
 
 void CoUninitialize() {
   Apartment& apartment = thisThread();
-  if (apartment.count > 0) --apartment.count;
+  if (apartment.count > 0) {
+    --apartment.count;
+  }
 }

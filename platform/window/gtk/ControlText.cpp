@@ -32,7 +32,9 @@ std::string gtkControlText(const std::u16string& text, bool mnemonics) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t u = text[i];
     if (mnemonics && u == u'&') {
-      if (i + 1 == text.size()) break;
+      if (i + 1 == text.size()) {
+        break;
+      }
       if (text[i + 1] == u'&') {
         out += '&';
         ++i;

@@ -9,7 +9,9 @@ namespace {
 
 GdkMonitor* primaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display) return nullptr;
+  if (!display) {
+    return nullptr;
+  }
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   // Wayland names no primary monitor; the first one stands in for it.
   return monitor ? monitor : gdk_display_get_monitor(display, 0);
@@ -21,7 +23,9 @@ Rect toRect(const GdkRectangle& r) { return Rect{r.x, r.y, r.x + r.width, r.y + 
 
 Rect desktopScreen() {
   GdkMonitor* monitor = primaryMonitor();
-  if (!monitor) return Rect{};
+  if (!monitor) {
+    return Rect{};
+  }
   GdkRectangle area;
   gdk_monitor_get_geometry(monitor, &area);
   return toRect(area);
@@ -29,7 +33,9 @@ Rect desktopScreen() {
 
 Rect desktopWorkArea() {
   GdkMonitor* monitor = primaryMonitor();
-  if (!monitor) return Rect{};
+  if (!monitor) {
+    return Rect{};
+  }
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   return toRect(area);
@@ -40,13 +46,18 @@ int desktopMetric(int index) {
   // Icons are handed to the desktop in device pixels, so their sizes follow the monitor's scale.
   int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
   switch (index) {
-    case SM_CXSCREEN: return desktopScreen().width();
-    case SM_CYSCREEN: return desktopScreen().height();
+    case SM_CXSCREEN:
+      return desktopScreen().width();
+    case SM_CYSCREEN:
+      return desktopScreen().height();
     case SM_CXICON:
-    case SM_CYICON: return 32 * scale;
+    case SM_CYICON:
+      return 32 * scale;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16 * scale;
-    default: return 0;
+    case SM_CYSMICON:
+      return 16 * scale;
+    default:
+      return 0;
   }
 }
 

@@ -20,8 +20,10 @@ PangoFontDescription* interfaceFont() {
 
 FontMetrics FontMeasure::measure(const std::u16string& face, int pointSize) {
   auto key = std::make_pair(face, pointSize);
-  auto found = cache_.find(key);
-  if (found != cache_.end()) return found->second;
+  auto found = m_cache.find(key);
+  if (found != m_cache.end()) {
+    return found->second;
+  }
 
   PangoFontDescription* font = nullptr;
   if (face.empty() || pointSize < 1) {
@@ -49,7 +51,7 @@ FontMetrics FontMeasure::measure(const std::u16string& face, int pointSize) {
   g_object_unref(context);
   pango_font_description_free(font);
 
-  cache_.emplace(key, result);
+  m_cache.emplace(key, result);
   return result;
 }
 

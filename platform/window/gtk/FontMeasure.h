@@ -16,7 +16,7 @@ class FontMeasure {
   FontMetrics measure(const std::u16string& face, int pointSize);
 
  private:
-  std::map<std::pair<std::u16string, int>, FontMetrics> cache_;
+  std::map<std::pair<std::u16string, int>, FontMetrics> m_cache;
 };
 
 }  // namespace plat::window

@@ -21,11 +21,19 @@ std::string whyNoDisplay() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   bool hasX11 = x11 && *x11;
   bool hasWayland = wayland && *wayland;
-  if (!hasX11 && !hasWayland) return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (!hasX11 && !hasWayland) {
+    return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
   std::string names;
-  if (hasWayland) names += std::string("Wayland display \"") + wayland + "\"";
-  if (hasWayland && hasX11) names += " or ";
-  if (hasX11) names += std::string("X display \"") + x11 + "\"";
+  if (hasWayland) {
+    names += std::string("Wayland display \"") + wayland + "\"";
+  }
+  if (hasWayland && hasX11) {
+    names += " or ";
+  }
+  if (hasX11) {
+    names += std::string("X display \"") + x11 + "\"";
+  }
   return "cannot open " + names;
 }
 

@@ -16,9 +16,9 @@ struct GtkDisplayBackend::Shown {
   HWND handle = nullptr;
   HWND dialog = nullptr;  // the dialog itself, for a dialog
   Kind kind = Kind::Dialog;
-  GtkWidget* widget = nullptr;         // a reference of ours
-  GtkWidget* fixed = nullptr;          // a dialog's: where its controls sit
-  GtkCssProvider* style = nullptr;     // a dialog's: its template's font, for its controls
+  GtkWidget* widget = nullptr;               // a reference of ours
+  GtkWidget* fixed = nullptr;                // a dialog's: where its controls sit
+  GtkCssProvider* style = nullptr;           // a dialog's: its template's font, for its controls
   GdkPixbuf* icons[2] = {nullptr, nullptr};  // by IconSize
 };
 
@@ -28,23 +28,28 @@ namespace {
 GQuark shownQuark() { return g_quark_from_static_string("radiolet-shown"); }
 
 GtkDisplayBackend::Shown* shownOf(GtkWidget* widget) {
-  return widget ? static_cast<GtkDisplayBackend::Shown*>(g_object_get_qdata(G_OBJECT(widget), shownQuark()))
-                : nullptr;
+  return widget ? static_cast<GtkDisplayBackend::Shown*>(g_object_get_qdata(G_OBJECT(widget), shownQuark())) : nullptr;
 }
 
 float staticAlignment(DWORD style) {
   switch (style & SS_TYPEMASK) {
-    case SS_CENTER: return 0.5f;
-    case SS_RIGHT: return 1.0f;
-    default: return 0.0f;
+    case SS_CENTER:
+      return 0.5f;
+    case SS_RIGHT:
+      return 1.0f;
+    default:
+      return 0.0f;
   }
 }
 
 GtkJustification staticJustification(DWORD style) {
   switch (style & SS_TYPEMASK) {
-    case SS_CENTER: return GTK_JUSTIFY_CENTER;
-    case SS_RIGHT: return GTK_JUSTIFY_RIGHT;
-    default: return GTK_JUSTIFY_LEFT;
+    case SS_CENTER:
+      return GTK_JUSTIFY_CENTER;
+    case SS_RIGHT:
+      return GTK_JUSTIFY_RIGHT;
+    default:
+      return GTK_JUSTIFY_LEFT;
   }
 }
 
@@ -54,16 +59,22 @@ GtkDisplayBackend::GtkDisplayBackend() = default;
 
 GtkDisplayBackend::~GtkDisplayBackend() {
   // Controls go before their dialogs, so that no widget is released twice.
-  for (auto& [handle, shown] : shown_)
-    if (shown->kind != Kind::Dialog) release(*shown);
-  for (auto& [handle, shown] : shown_)
-    if (shown->kind == Kind::Dialog) release(*shown);
+  for (auto& [handle, shown] : m_shown) {
+    if (shown->kind != Kind::Dialog) {
+      release(*shown);
+    }
+  }
+  for (auto& [handle, shown] : m_shown) {
+    if (shown->kind == Kind::Dialog) {
+      release(*shown);
+    }
+  }
 }
 
 const char* GtkDisplayBackend::name() const { return "gtk"; }
 
 FontMetrics GtkDisplayBackend::fontMetrics(const std::u16string& face, int pointSize) {
-  return fonts_.measure(face, pointSize);
+  return m_fonts.measure(face, pointSize);
 }
 
 Rect GtkDisplayBackend::screen() { return desktopScreen(); }
@@ -79,7 +90,9 @@ Rect GtkDisplayBackend::frameForClient(const Rect& client) {
 }
 
 bool GtkDisplayBackend::createWindow(const WindowView& view, InputSink& input) {
-  if (shown_.count(view.handle)) return false;
+  if (m_shown.count(view.handle)) {
+    return false;
+  }
   return view.kind == Kind::Dialog ? createDialog(view, input) : createControl(view, input);
 }
 
@@ -99,8 +112,9 @@ bool GtkDisplayBackend::createDialog(const WindowView& view, InputSink& input) {
   applyControlStyle(shown->widget, shown->style);
   gtk_container_add(GTK_CONTAINER(window), shown->fixed);
   gtk_widget_show(shown->fixed);
-  if (Shown* owner = find(view.parent); owner && owner->kind == Kind::Dialog)
+  if (Shown* owner = find(view.parent); owner && owner->kind == Kind::Dialog) {
     gtk_window_set_transient_for(window, GTK_WINDOW(owner->widget));
+  }
 
   g_object_set_qdata(G_OBJECT(shown->widget), shownQuark(), shown.get());
   g_signal_connect(shown->widget, "key-press-event", G_CALLBACK(onKeyPress), shown.get());
@@ -110,13 +124,15 @@ bool GtkDisplayBackend::createDialog(const WindowView& view, InputSink& input) {
   showText(*shown, view);
   place(*shown, view);
   gtk_widget_set_visible(shown->widget, view.visible);
-  shown_.emplace(view.handle, std::move(shown));
+  m_shown.emplace(view.handle, std::move(shown));
   return true;
 }
 
 bool GtkDisplayBackend::createControl(const WindowView& view, InputSink& input) {
   Shown* dialog = find(view.parent);
-  if (!dialog || dialog->kind != Kind::Dialog) return false;
+  if (!dialog || dialog->kind != Kind::Dialog) {
+    return false;
+  }
 
   auto shown = std::make_unique<Shown>();
   shown->backend = this;
@@ -148,52 +164,71 @@ bool GtkDisplayBackend::createControl(const WindowView& view, InputSink& input) 
     gtk_window_set_default(GTK_WINDOW(dialog->widget), shown->widget);
   }
   gtk_widget_set_visible(shown->widget, view.visible);
-  shown_.emplace(view.handle, std::move(shown));
+  m_shown.emplace(view.handle, std::move(shown));
   return true;
 }
 
 void GtkDisplayBackend::destroyWindow(HWND window) {
   Shown* shown = find(window);
-  if (!shown) return;
+  if (!shown) {
+    return;
+  }
   if (shown->kind == Kind::Dialog) {
     // The dialog's widgets go with it.
-    for (auto it = shown_.begin(); it != shown_.end();) {
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
       if (it->second->dialog == window && it->second->kind != Kind::Dialog) {
         release(*it->second);
-        it = shown_.erase(it);
+        it = m_shown.erase(it);
       } else {
         ++it;
       }
     }
   }
   release(*shown);
-  shown_.erase(window);
+  m_shown.erase(window);
   // The process may end right after this: let the display see the window go now.
   gdk_display_flush(gdk_display_get_default());
 }
 
 void GtkDisplayBackend::windowChanged(const WindowView& view, Change what) {
   Shown* shown = find(view.handle);
-  if (!shown) return;
+  if (!shown) {
+    return;
+  }
   switch (what) {
-    case Change::Text: showText(*shown, view); break;
-    case Change::Rect: place(*shown, view); break;
-    case Change::Visible: gtk_widget_set_visible(shown->widget, view.visible); break;
-    case Change::Focus: focus(*shown); break;
-    case Change::Icon: break;  // the pixels come through iconChanged
+    case Change::Text:
+      showText(*shown, view);
+      break;
+    case Change::Rect:
+      place(*shown, view);
+      break;
+    case Change::Visible:
+      gtk_widget_set_visible(shown->widget, view.visible);
+      break;
+    case Change::Focus:
+      focus(*shown);
+      break;
+    case Change::Icon:
+      break;  // the pixels come through iconChanged
   }
 }
 
 void GtkDisplayBackend::iconChanged(HWND dialog, IconSize size, const IconImage& image) {
   Shown* shown = find(dialog);
-  if (!shown || shown->kind != Kind::Dialog) return;
+  if (!shown || shown->kind != Kind::Dialog) {
+    return;
+  }
   GdkPixbuf*& slot = shown->icons[static_cast<int>(size)];
   g_clear_object(&slot);
   slot = newIconPixbuf(image);
   GList* list = nullptr;
   // The desktop picks the size it needs from the list; the big icon first, as the platform has it.
-  for (GdkPixbuf* icon : {shown->icons[static_cast<int>(IconSize::Big)], shown->icons[static_cast<int>(IconSize::Small)]})
-    if (icon) list = g_list_append(list, icon);
+  for (GdkPixbuf* icon :
+       {shown->icons[static_cast<int>(IconSize::Big)], shown->icons[static_cast<int>(IconSize::Small)]}) {
+    if (icon) {
+      list = g_list_append(list, icon);
+    }
+  }
   gtk_window_set_icon_list(GTK_WINDOW(shown->widget), list);
   g_list_free(list);
 }
@@ -209,10 +244,11 @@ void GtkDisplayBackend::showText(Shown& shown, const WindowView& view) {
       gtk_button_set_label(GTK_BUTTON(shown.widget), gtkControlText(view.text, true).c_str());
       break;
     case Kind::Static:
-      if (view.style & SS_NOPREFIX)
+      if (view.style & SS_NOPREFIX) {
         gtk_label_set_text(GTK_LABEL(shown.widget), gtkControlText(view.text, false).c_str());
-      else
+      } else {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(shown.widget), gtkControlText(view.text, true).c_str());
+      }
       break;
   }
 }
@@ -225,33 +261,40 @@ void GtkDisplayBackend::place(Shown& shown, const WindowView& view) {
     return;
   }
   Shown* dialog = find(shown.dialog);
-  if (dialog) gtk_fixed_move(GTK_FIXED(dialog->fixed), shown.widget, view.rect.left, view.rect.top);
+  if (dialog) {
+    gtk_fixed_move(GTK_FIXED(dialog->fixed), shown.widget, view.rect.left, view.rect.top);
+  }
   gtk_widget_set_size_request(shown.widget, view.rect.width(), view.rect.height());
 }
 
 void GtkDisplayBackend::focus(Shown& shown) {
-  movingFocus_ = true;
-  if (shown.kind == Kind::Dialog)
+  m_movingFocus = true;
+  if (shown.kind == Kind::Dialog) {
     gtk_window_set_focus(GTK_WINDOW(shown.widget), nullptr);
-  else
+  } else {
     gtk_widget_grab_focus(shown.widget);
-  movingFocus_ = false;
+  }
+  m_movingFocus = false;
 }
 
 void GtkDisplayBackend::release(Shown& shown) {
-  if (!shown.widget) return;
+  if (!shown.widget) {
+    return;
+  }
   g_signal_handlers_disconnect_by_data(shown.widget, &shown);
   g_object_set_qdata(G_OBJECT(shown.widget), shownQuark(), nullptr);
   gtk_widget_destroy(shown.widget);
   g_clear_object(&shown.widget);
-  for (GdkPixbuf*& icon : shown.icons) g_clear_object(&icon);
+  for (GdkPixbuf*& icon : shown.icons) {
+    g_clear_object(&icon);
+  }
   g_clear_object(&shown.style);
   shown.fixed = nullptr;
 }
 
 GtkDisplayBackend::Shown* GtkDisplayBackend::find(HWND window) {
-  auto it = shown_.find(window);
-  return it == shown_.end() ? nullptr : it->second.get();
+  auto it = m_shown.find(window);
+  return it == m_shown.end() ? nullptr : it->second.get();
 }
 
 // The dialog's own keys go to the core, which decides what they do (the default button,
@@ -260,7 +303,9 @@ GtkDisplayBackend::Shown* GtkDisplayBackend::find(HWND window) {
 gboolean GtkDisplayBackend::onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   auto* dialog = static_cast<Shown*>(data);
   int key = dialogKeyFor(event->keyval, static_cast<GdkModifierType>(event->state));
-  if (!key) return FALSE;
+  if (!key) {
+    return FALSE;
+  }
   Shown* focused = shownOf(gtk_window_get_focus(GTK_WINDOW(widget)));
   // The core may end the dialog and release this record before returning.
   dialog->input->keyPressed(focused ? focused->handle : dialog->handle, key);
@@ -277,7 +322,9 @@ gboolean GtkDisplayBackend::onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 void GtkDisplayBackend::onSetFocus(GtkWindow*, GtkWidget* widget, gpointer data) {
   auto* dialog = static_cast<Shown*>(data);
   Shown* focused = shownOf(widget);
-  if (dialog->backend->movingFocus_ || !focused || focused == dialog) return;
+  if (dialog->backend->m_movingFocus || !focused || focused == dialog) {
+    return;
+  }
   dialog->input->focusMoved(focused->handle);
 }
 

@@ -49,11 +49,11 @@ class GtkDisplayBackend : public Backend {
   static void onSetFocus(GtkWindow* window, GtkWidget* widget, gpointer data);
   static void onClicked(GtkButton* button, gpointer data);
 
-  FontMeasure fonts_;
-  std::map<HWND, std::unique_ptr<Shown>> shown_;
+  FontMeasure m_fonts;
+  std::map<HWND, std::unique_ptr<Shown>> m_shown;
   // True while the backend moves the focus itself on the core's word, so the move is not
   // reported back to the core as the user's.
-  bool movingFocus_ = false;
+  bool m_movingFocus = false;
 };
 
 }  // namespace plat::window

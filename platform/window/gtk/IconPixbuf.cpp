@@ -3,9 +3,13 @@
 namespace plat::window {
 
 GdkPixbuf* newIconPixbuf(const IconImage& image) {
-  if (image.width <= 0 || image.height <= 0 || !image.argb) return nullptr;
+  if (image.width <= 0 || image.height <= 0 || !image.argb) {
+    return nullptr;
+  }
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
-  if (!pixbuf) return nullptr;
+  if (!pixbuf) {
+    return nullptr;
+  }
   guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
   for (int y = 0; y < image.height; ++y) {

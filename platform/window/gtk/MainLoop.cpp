@@ -9,7 +9,9 @@ namespace {
 gboolean onWake(gint, GIOCondition condition, gpointer data) {
   auto* driver = static_cast<LoopDriver*>(data);
   // A closed or broken descriptor stays "ready" for ever: stop watching it rather than spin.
-  if (condition & (G_IO_NVAL | G_IO_ERR)) return G_SOURCE_REMOVE;
+  if (condition & (G_IO_NVAL | G_IO_ERR)) {
+    return G_SOURCE_REMOVE;
+  }
   driver->dispatch();
   return G_SOURCE_CONTINUE;
 }
@@ -21,9 +23,13 @@ void runMainLoop(LoopDriver& driver) {
   // runs on a timer, so an idle dialog sleeps in poll.
   guint source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, driver.wakeFd(), G_IO_IN, onWake, &driver, nullptr);
   // Messages posted before the loop started are waiting already; the source sees them at once.
-  while (!driver.done()) g_main_context_iteration(nullptr, TRUE);
+  while (!driver.done()) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
   GSource* still = g_main_context_find_source_by_id(nullptr, source);
-  if (still) g_source_destroy(still);
+  if (still) {
+    g_source_destroy(still);
+  }
 }
 
 }  // namespace plat::window

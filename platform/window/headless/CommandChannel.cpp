@@ -13,33 +13,37 @@ std::shared_ptr<CommandChannel> CommandChannel::forThisThread() {
   thread_local std::shared_ptr<CommandChannel> channel;
   if (!channel) {
     int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd >= 0) channel.reset(new CommandChannel(fd));
+    if (fd >= 0) {
+      channel.reset(new CommandChannel(fd));
+    }
   }
   return channel;
 }
 
-CommandChannel::CommandChannel(int fd) : fd_(fd) {}
+CommandChannel::CommandChannel(int fd) : m_fd(fd) {}
 
-CommandChannel::~CommandChannel() { close(fd_); }
+CommandChannel::~CommandChannel() { close(m_fd); }
 
 void CommandChannel::push(Command command) {
-  std::lock_guard<std::mutex> hold(lock_);
-  commands_.push_back(std::move(command));
-  if (commands_.size() == 1) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_commands.push_back(std::move(command));
+  if (m_commands.size() == 1) {
     std::uint64_t one = 1;
-    ssize_t written = write(fd_, &one, sizeof one);
+    ssize_t written = write(m_fd, &one, sizeof one);
     (void)written;
   }
 }
 
 bool CommandChannel::take(Command& command) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (commands_.empty()) return false;
-  command = std::move(commands_.front());
-  commands_.pop_front();
-  if (commands_.empty()) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_commands.empty()) {
+    return false;
+  }
+  command = std::move(m_commands.front());
+  m_commands.pop_front();
+  if (m_commands.empty()) {
     std::uint64_t count = 0;
-    ssize_t got = read(fd_, &count, sizeof count);
+    ssize_t got = read(m_fd, &count, sizeof count);
     (void)got;
   }
   return true;
@@ -48,50 +52,58 @@ bool CommandChannel::take(Command& command) {
 void CommandChannel::runPending(const LoopDriver& driver) {
   std::size_t waiting = 0;
   {
-    std::lock_guard<std::mutex> hold(lock_);
-    waiting = commands_.size();
+    std::lock_guard<std::mutex> hold(m_lock);
+    waiting = m_commands.size();
   }
   Command command;
   while (waiting-- > 0 && !driver.done() && take(command)) {
-    std::shared_ptr<Completion> outer = running_;
-    running_ = command.completion;
+    std::shared_ptr<Completion> outer = m_running;
+    m_running = command.completion;
     bool ok = command.action();
     complete(command.completion, ok);
-    running_ = outer;
+    m_running = outer;
   }
 }
 
 void CommandChannel::loopEntered() {
-  if (running_) complete(running_, true);
+  if (m_running) {
+    complete(m_running, true);
+  }
 }
 
 void CommandChannel::dropFor(HWND dialog) {
   std::deque<Command> dropped;
   {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (auto it = commands_.begin(); it != commands_.end();) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (auto it = m_commands.begin(); it != m_commands.end();) {
       if (it->dialog == dialog) {
         dropped.push_back(std::move(*it));
-        it = commands_.erase(it);
+        it = m_commands.erase(it);
       } else {
         ++it;
       }
     }
-    if (!dropped.empty() && commands_.empty()) {
+    if (!dropped.empty() && m_commands.empty()) {
       std::uint64_t count = 0;
-      ssize_t got = read(fd_, &count, sizeof count);
+      ssize_t got = read(m_fd, &count, sizeof count);
       (void)got;
     }
   }
-  for (Command& command : dropped) complete(command.completion, false);
+  for (Command& command : dropped) {
+    complete(command.completion, false);
+  }
 }
 
 void complete(const std::shared_ptr<Completion>& completion, bool ok) {
-  if (!completion) return;
+  if (!completion) {
+    return;
+  }
   HeadlessWorld& world = HeadlessWorld::instance();
   {
     std::lock_guard<std::mutex> hold(world.lock);
-    if (completion->finished) return;
+    if (completion->finished) {
+      return;
+    }
     completion->finished = true;
     completion->ok = ok;
   }

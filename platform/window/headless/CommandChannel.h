@@ -30,7 +30,7 @@ class CommandChannel {
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return m_fd; }
   void push(Command command);
   // Runs the commands waiting now, oldest first, stopping early when the loop is done.
   void runPending(const LoopDriver& driver);
@@ -44,10 +44,10 @@ class CommandChannel {
   explicit CommandChannel(int fd);
   bool take(Command& command);
 
-  std::mutex lock_;
-  std::deque<Command> commands_;
-  std::shared_ptr<Completion> running_;  // touched by the owning thread only
-  int fd_;
+  std::mutex m_lock;
+  std::deque<Command> m_commands;
+  std::shared_ptr<Completion> m_running;  // touched by the owning thread only
+  int m_fd;
 };
 
 // Marks the completion finished (once) and wakes every waiter.

@@ -41,13 +41,18 @@ Rect HeadlessBackend::workArea() {
 
 int HeadlessBackend::systemMetric(int index) {
   switch (index) {
-    case kCxScreen: return screen().width();
-    case kCyScreen: return screen().height();
+    case kCxScreen:
+      return screen().width();
+    case kCyScreen:
+      return screen().height();
     case kCxIcon:
-    case kCyIcon: return kBigIcon;
+    case kCyIcon:
+      return kBigIcon;
     case kCxSmallIcon:
-    case kCySmallIcon: return kSmallIcon;
-    default: return 0;
+    case kCySmallIcon:
+      return kSmallIcon;
+    default:
+      return 0;
   }
 }
 
@@ -57,13 +62,19 @@ Rect HeadlessBackend::frameForClient(const Rect& client) {
 
 bool HeadlessBackend::createWindow(const WindowView& view, InputSink& input) {
   std::shared_ptr<CommandChannel> channel = CommandChannel::forThisThread();
-  if (!channel) return false;
+  if (!channel) {
+    return false;
+  }
   HeadlessWorld& world = HeadlessWorld::instance();
   {
     std::lock_guard<std::mutex> hold(world.lock);
-    if (world.windows.count(view.handle)) return false;
+    if (world.windows.count(view.handle)) {
+      return false;
+    }
     HWND dialog = view.kind == Kind::Dialog ? view.handle : view.parent;
-    if (view.kind != Kind::Dialog && !world.find(dialog)) return false;
+    if (view.kind != Kind::Dialog && !world.find(dialog)) {
+      return false;
+    }
     ShownWindow& shown = world.windows[view.handle];
     shown.view = view;
     shown.dialog = dialog;
@@ -81,12 +92,18 @@ void HeadlessBackend::destroyWindow(HWND window) {
   {
     std::lock_guard<std::mutex> hold(world.lock);
     ShownWindow* shown = world.find(window);
-    if (!shown) return;
-    if (shown->view.kind == Kind::Dialog) channel = shown->channel;
+    if (!shown) {
+      return;
+    }
+    if (shown->view.kind == Kind::Dialog) {
+      channel = shown->channel;
+    }
     world.windows.erase(window);
   }
   // Commands still waiting for the dialog can never run now: their senders learn it at once.
-  if (channel) channel->dropFor(window);
+  if (channel) {
+    channel->dropFor(window);
+  }
   world.changed.notify_all();
 }
 
@@ -95,10 +112,14 @@ void HeadlessBackend::windowChanged(const WindowView& view, Change what) {
   {
     std::lock_guard<std::mutex> hold(world.lock);
     ShownWindow* shown = world.find(view.handle);
-    if (!shown) return;
+    if (!shown) {
+      return;
+    }
     shown->view = view;
     if (what == Change::Focus) {
-      if (ShownWindow* dialog = world.find(shown->dialog)) dialog->focus = view.handle;
+      if (ShownWindow* dialog = world.find(shown->dialog)) {
+        dialog->focus = view.handle;
+      }
     }
   }
   world.changed.notify_all();
@@ -109,7 +130,9 @@ void HeadlessBackend::iconChanged(HWND dialog, IconSize size, const IconImage& i
   {
     std::lock_guard<std::mutex> hold(world.lock);
     ShownWindow* shown = world.find(dialog);
-    if (!shown) return;
+    if (!shown) {
+      return;
+    }
     bool empty = !image.argb || image.width <= 0 || image.height <= 0;
     shown->icons[static_cast<int>(size)] = empty ? IconSeen{} : IconSeen{image.width, image.height};
   }
@@ -118,19 +141,29 @@ void HeadlessBackend::iconChanged(HWND dialog, IconSize size, const IconImage& i
 
 void HeadlessBackend::runLoop(LoopDriver& driver) {
   std::shared_ptr<CommandChannel> channel = CommandChannel::forThisThread();
-  if (!channel) throw std::system_error(ENOMEM, std::generic_category(), "headless command channel");
+  if (!channel) {
+    throw std::system_error(ENOMEM, std::generic_category(), "headless command channel");
+  }
   channel->loopEntered();
   while (!driver.done()) {
     pollfd fds[2] = {{driver.wakeFd(), POLLIN, 0}, {channel->fd(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        continue;
+      }
       throw std::system_error(errno, std::generic_category(), "headless loop poll");
     }
-    for (const pollfd& fd : fds)
-      if (fd.revents & (POLLERR | POLLNVAL))
+    for (const pollfd& fd : fds) {
+      if (fd.revents & (POLLERR | POLLNVAL)) {
         throw std::system_error(EBADF, std::generic_category(), "headless loop descriptor");
-    if (fds[0].revents & POLLIN) driver.dispatch();
-    if (!driver.done() && (fds[1].revents & POLLIN)) channel->runPending(driver);
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      driver.dispatch();
+    }
+    if (!driver.done() && (fds[1].revents & POLLIN)) {
+      channel->runPending(driver);
+    }
   }
 }
 

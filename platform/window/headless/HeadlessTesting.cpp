@@ -33,8 +33,11 @@ WindowState stateOf(const ShownWindow& shown) {
 
 // With the world's lock held: the dialog's control with that id.
 ShownWindow* controlOf(HeadlessWorld& world, HWND dialog, int id) {
-  for (auto& [handle, shown] : world.windows)
-    if (shown.dialog == dialog && shown.view.kind != Kind::Dialog && shown.view.id == id) return &shown;
+  for (auto& [handle, shown] : world.windows) {
+    if (shown.dialog == dialog && shown.view.kind != Kind::Dialog && shown.view.id == id) {
+      return &shown;
+    }
+  }
   return nullptr;
 }
 
@@ -46,12 +49,16 @@ bool runOnDialogThread(HWND dialog, std::function<bool()> action, Timeout timeou
   {
     std::lock_guard<std::mutex> hold(world.lock);
     ShownWindow* shown = world.find(dialog);
-    if (!shown || shown->view.kind != Kind::Dialog) return false;
+    if (!shown || shown->view.kind != Kind::Dialog) {
+      return false;
+    }
     channel = shown->channel;
   }
   channel->push(Command{dialog, std::move(action), completion});
   std::unique_lock<std::mutex> hold(world.lock);
-  if (!world.changed.wait_for(hold, timeout, [&] { return completion->finished; })) return false;
+  if (!world.changed.wait_for(hold, timeout, [&] { return completion->finished; })) {
+    return false;
+  }
   return completion->ok;
 }
 
@@ -64,7 +71,9 @@ bool withInput(HWND dialog, const std::function<void(InputSink&, HWND focus)>& a
   {
     std::lock_guard<std::mutex> hold(world.lock);
     ShownWindow* shown = world.find(dialog);
-    if (!shown) return false;
+    if (!shown) {
+      return false;
+    }
     input = shown->input;
     focus = shown->focus && world.find(shown->focus) ? shown->focus : dialog;
   }
@@ -94,7 +103,9 @@ HWND waitForDialog(Timeout timeout, HWND other) {
   world.changed.wait_for(hold, timeout, [&] {
     std::uint64_t newest = 0;
     for (auto& [handle, shown] : world.windows) {
-      if (shown.view.kind != Kind::Dialog || !shown.view.visible || handle == other) continue;
+      if (shown.view.kind != Kind::Dialog || !shown.view.visible || handle == other) {
+        continue;
+      }
       if (shown.order > newest) {
         newest = shown.order;
         found = handle;
@@ -127,7 +138,9 @@ std::optional<WindowState> state(HWND window) {
   HeadlessWorld& world = HeadlessWorld::instance();
   std::lock_guard<std::mutex> hold(world.lock);
   ShownWindow* shown = world.find(window);
-  if (!shown) return std::nullopt;
+  if (!shown) {
+    return std::nullopt;
+  }
   return stateOf(*shown);
 }
 
@@ -139,23 +152,32 @@ HWND control(HWND dialog, int id) {
 }
 
 bool clickButton(HWND dialog, int id, Timeout timeout) {
-  return runOnDialogThread(dialog, [dialog, id] {
-    HWND button = control(dialog, id);
-    if (!button) return false;
-    return withInput(dialog, [button](InputSink& input, HWND) { input.buttonClicked(button); });
-  }, timeout);
+  return runOnDialogThread(
+      dialog,
+      [dialog, id] {
+        HWND button = control(dialog, id);
+        if (!button) {
+          return false;
+        }
+        return withInput(dialog, [button](InputSink& input, HWND) { input.buttonClicked(button); });
+      },
+      timeout);
 }
 
 bool pressKey(HWND dialog, int virtualKey, Timeout timeout) {
-  return runOnDialogThread(dialog, [dialog, virtualKey] {
-    return withInput(dialog, [virtualKey](InputSink& input, HWND focus) { input.keyPressed(focus, virtualKey); });
-  }, timeout);
+  return runOnDialogThread(
+      dialog,
+      [dialog, virtualKey] {
+        return withInput(dialog, [virtualKey](InputSink& input, HWND focus) { input.keyPressed(focus, virtualKey); });
+      },
+      timeout);
 }
 
 bool clickCloseBox(HWND dialog, Timeout timeout) {
-  return runOnDialogThread(dialog, [dialog] {
-    return withInput(dialog, [dialog](InputSink& input, HWND) { input.closeRequested(dialog); });
-  }, timeout);
+  return runOnDialogThread(
+      dialog,
+      [dialog] { return withInput(dialog, [dialog](InputSink& input, HWND) { input.closeRequested(dialog); }); },
+      timeout);
 }
 
 }  // namespace plat::window::headless

@@ -10,12 +10,12 @@ namespace plat::window {
 
 class ByteReader {
  public:
-  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
   // Bytes read so far, counted from the start of the range.
-  std::size_t offset() const { return offset_; }
+  std::size_t offset() const { return m_offset; }
   // Bytes left after the cursor.
-  std::size_t remaining() const { return size_ - offset_; }
+  std::size_t remaining() const { return m_size - m_offset; }
 
   bool u8(std::uint8_t& value);
   bool u16(std::uint16_t& value);
@@ -32,9 +32,9 @@ class ByteReader {
   bool peek16(std::uint16_t& value) const;
 
  private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_offset = 0;
 };
 
 }  // namespace plat::window

@@ -18,7 +18,9 @@ constexpr std::size_t kSmallestExtendedItem = 24 + 2 + 2 + 2;
 // A menu or class field: 0x0000 for none, 0xFFFF then an ordinal, or a string.
 bool readMenuOrClass(ByteReader& in, NameOrOrdinal& out) {
   std::uint16_t first = 0;
-  if (!in.peek16(first)) return false;
+  if (!in.peek16(first)) {
+    return false;
+  }
   if (first == 0) {
     out = NameOrOrdinal{};
     return in.skip(2);
@@ -35,12 +37,16 @@ bool readMenuOrClass(ByteReader& in, NameOrOrdinal& out) {
 // is no title.
 bool readItemText(ByteReader& in, NameOrOrdinal& out) {
   std::uint16_t first = 0;
-  if (!in.peek16(first)) return false;
+  if (!in.peek16(first)) {
+    return false;
+  }
   if (first == kOrdinalMark) {
     out.kind = NameOrOrdinal::Kind::Ordinal;
     return in.skip(2) && in.u16(out.ordinal);
   }
-  if (!in.string(out.name)) return false;
+  if (!in.string(out.name)) {
+    return false;
+  }
   out.kind = out.name.empty() ? NameOrOrdinal::Kind::None : NameOrOrdinal::Kind::Name;
   return true;
 }
@@ -49,7 +55,9 @@ bool readItemText(ByteReader& in, NameOrOrdinal& out) {
 // then those bytes.
 bool readCreationData(ByteReader& in, std::vector<std::uint8_t>& out) {
   std::uint16_t count = 0;
-  if (!in.u16(count)) return false;
+  if (!in.u16(count)) {
+    return false;
+  }
   if (count == 0) {
     out.clear();
     return true;
@@ -69,11 +77,17 @@ bool readHeadExtended(ByteReader& in, DialogTemplate& out, std::uint16_t& count)
 
 bool readFont(ByteReader& in, DialogTemplate& out) {
   out.hasFont = (out.style & DS_SETFONT) != 0;
-  if (!out.hasFont) return true;
-  if (!in.u16(out.pointSize)) return false;
+  if (!out.hasFont) {
+    return true;
+  }
+  if (!in.u16(out.pointSize)) {
+    return false;
+  }
   if (out.extended) {
     std::uint8_t italic = 0;
-    if (!(in.u16(out.fontWeight) && in.u8(italic) && in.u8(out.fontCharset))) return false;
+    if (!(in.u16(out.fontWeight) && in.u8(italic) && in.u8(out.fontCharset))) {
+      return false;
+    }
     out.fontItalic = italic != 0;
   }
   return in.string(out.face);
@@ -82,8 +96,9 @@ bool readFont(ByteReader& in, DialogTemplate& out) {
 bool readItemStandard(ByteReader& in, DialogItem& item) {
   std::uint16_t id = 0;
   if (!(in.align(4) && in.u32(item.style) && in.u32(item.exStyle) && in.i16(item.x) && in.i16(item.y) &&
-        in.i16(item.cx) && in.i16(item.cy) && in.u16(id)))
+        in.i16(item.cx) && in.i16(item.cy) && in.u16(id))) {
     return false;
+  }
   item.id = id;
   return readMenuOrClass(in, item.windowClass) && readItemText(in, item.text) &&
          readCreationData(in, item.creationData);
@@ -91,8 +106,9 @@ bool readItemStandard(ByteReader& in, DialogItem& item) {
 
 bool readItemExtended(ByteReader& in, DialogItem& item) {
   if (!(in.align(4) && in.u32(item.helpId) && in.u32(item.exStyle) && in.u32(item.style) && in.i16(item.x) &&
-        in.i16(item.y) && in.i16(item.cx) && in.i16(item.cy) && in.u32(item.id)))
+        in.i16(item.y) && in.i16(item.cx) && in.i16(item.cy) && in.u32(item.id))) {
     return false;
+  }
   return readMenuOrClass(in, item.windowClass) && readItemText(in, item.text) &&
          readCreationData(in, item.creationData);
 }
@@ -117,15 +133,20 @@ bool parseDialogTemplate(const std::uint8_t* data, std::size_t size, DialogTempl
   std::uint16_t count = 0;
   const bool head = result.extended ? readHeadExtended(in, result, count) : readHeadStandard(in, result, count);
   if (!head || !readMenuOrClass(in, result.menu) || !readMenuOrClass(in, result.windowClass) ||
-      !in.string(result.title) || !readFont(in, result))
+      !in.string(result.title) || !readFont(in, result)) {
     return false;
+  }
   // A count the bytes cannot hold fails below anyway; checking it first keeps a hostile count
   // from reserving memory for items that are not there.
   const std::size_t smallest = result.extended ? kSmallestExtendedItem : kSmallestStandardItem;
-  if (count > in.remaining() / smallest) return false;
+  if (count > in.remaining() / smallest) {
+    return false;
+  }
   result.items.resize(count);
   for (DialogItem& item : result.items) {
-    if (!(result.extended ? readItemExtended(in, item) : readItemStandard(in, item))) return false;
+    if (!(result.extended ? readItemExtended(in, item) : readItemStandard(in, item))) {
+      return false;
+    }
   }
   out = std::move(result);
   error = ERROR_SUCCESS;

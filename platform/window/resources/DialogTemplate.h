@@ -27,7 +27,7 @@ struct DialogItem {
   DWORD exStyle = 0;
   DWORD helpId = 0;  // extended templates only
   short x = 0, y = 0, cx = 0, cy = 0;
-  DWORD id = 0;  // 16 bits in a standard template, 32 in an extended one
+  DWORD id = 0;               // 16 bits in a standard template, 32 in an extended one
   NameOrOrdinal windowClass;  // an ordinal is a predefined class atom (DLG_CLASS_*)
   NameOrOrdinal text;         // None for an empty title
   std::vector<std::uint8_t> creationData;

@@ -16,7 +16,9 @@ const ResourceSection& ResourceSection::executable() {
   static const ResourceSection section = [] {
     const std::uint8_t* begin = __start_radiolet_res;
     const std::uint8_t* end = __stop_radiolet_res;
-    if (begin == nullptr || end == nullptr || end <= begin) return ResourceSection(nullptr, 0);
+    if (begin == nullptr || end == nullptr || end <= begin) {
+      return ResourceSection(nullptr, 0);
+    }
     return ResourceSection(begin, static_cast<std::size_t>(end - begin));
   }();
   return section;

@@ -43,24 +43,32 @@ std::uint32_t colourAt(const std::uint8_t* row, int x, int bits, const std::vect
 }  // namespace
 
 bool decodeIconImage(const std::uint8_t* data, std::size_t size, DecodedIcon& out) {
-  if (data == nullptr) return false;
+  if (data == nullptr) {
+    return false;
+  }
   ByteReader in(data, size);
   std::uint32_t headerSize = 0, compression = 0, imageSize = 0, coloursUsed = 0;
   std::int32_t width = 0, doubledHeight = 0;
   std::uint16_t planes = 0, bits = 0;
   std::uint32_t rawWidth = 0, rawHeight = 0;
   if (!in.u32(headerSize) || !in.u32(rawWidth) || !in.u32(rawHeight) || !in.u16(planes) || !in.u16(bits) ||
-      !in.u32(compression) || !in.u32(imageSize) || !in.skip(8) || !in.u32(coloursUsed))
+      !in.u32(compression) || !in.u32(imageSize) || !in.skip(8) || !in.u32(coloursUsed)) {
     return false;
+  }
   width = static_cast<std::int32_t>(rawWidth);
   doubledHeight = static_cast<std::int32_t>(rawHeight);
   // The height counts the colour bits and the mask, one above the other, both bottom-up.
   if (headerSize < kInfoHeaderSize || compression != kUncompressed || width <= 0 || width > kLargestSide ||
-      doubledHeight <= 0 || doubledHeight % 2 != 0 || doubledHeight / 2 > kLargestSide)
+      doubledHeight <= 0 || doubledHeight % 2 != 0 || doubledHeight / 2 > kLargestSide) {
     return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
+    return false;
+  }
   const int height = doubledHeight / 2;
-  if (!in.skip(headerSize - (in.offset()))) return false;
+  if (!in.skip(headerSize - (in.offset()))) {
+    return false;
+  }
 
   std::vector<std::uint32_t> palette;
   if (bits <= 8) {
@@ -69,13 +77,17 @@ bool decodeIconImage(const std::uint8_t* data, std::size_t size, DecodedIcon& ou
     palette.resize(entries);
     for (std::uint32_t& colour : palette) {
       std::uint8_t b = 0, g = 0, r = 0;
-      if (!in.u8(b) || !in.u8(g) || !in.u8(r) || !in.skip(1)) return false;
+      if (!in.u8(b) || !in.u8(g) || !in.u8(r) || !in.skip(1)) {
+        return false;
+      }
       colour = opaque(r, g, b);
     }
   }
   const std::size_t colourStride = stride(width, bits);
   const std::size_t maskStride = stride(width, 1);
-  if (in.remaining() < (colourStride + maskStride) * static_cast<std::size_t>(height)) return false;
+  if (in.remaining() < (colourStride + maskStride) * static_cast<std::size_t>(height)) {
+    return false;
+  }
   const std::uint8_t* colours = data + in.offset();
   const std::uint8_t* mask = colours + colourStride * height;
 
@@ -89,7 +101,9 @@ bool decodeIconImage(const std::uint8_t* data, std::size_t size, DecodedIcon& ou
     const std::uint8_t* colourRow = colours + fromBottom * colourStride;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = colourAt(colourRow, x, bits, palette);
-      if (bits == 32 && (c >> 24) != 0) anyAlpha = true;
+      if (bits == 32 && (c >> 24) != 0) {
+        anyAlpha = true;
+      }
       result.argb[static_cast<std::size_t>(y) * width + x] = c;
     }
   }

@@ -8,7 +8,7 @@
 namespace plat::window {
 
 struct IconGroupEntry {
-  int width = 0;   // pixels; a stored 0 means 256
+  int width = 0;  // pixels; a stored 0 means 256
   int height = 0;
   int bitCount = 0;
   std::uint16_t iconId = 0;  // the RT_ICON resource holding the image

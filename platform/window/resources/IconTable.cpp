@@ -30,7 +30,9 @@ Icons& icons() {
 // The bytes of a resource, or false with the last error left as FindResourceW set it.
 bool resourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type, const std::uint8_t*& data, std::size_t& size) {
   HRSRC found = FindResourceW(instance, name, type);
-  if (found == nullptr) return false;
+  if (found == nullptr) {
+    return false;
+  }
   data = static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, found)));
   size = SizeofResource(instance, found);
   return data != nullptr;
@@ -51,7 +53,9 @@ HICON adopt(DecodedIcon pixels) {
 }  // namespace
 
 const IconImage* iconImage(HICON icon) {
-  if (icon == nullptr) return nullptr;
+  if (icon == nullptr) {
+    return nullptr;
+  }
   Icons& table = icons();
   std::lock_guard<std::mutex> hold(table.lock);
   auto it = table.live.find(icon);
@@ -68,7 +72,9 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
   }
   const std::uint8_t* groupData = nullptr;
   std::size_t groupSize = 0;
-  if (!resourceBytes(instance, name, RT_GROUP_ICON, groupData, groupSize)) return nullptr;
+  if (!resourceBytes(instance, name, RT_GROUP_ICON, groupData, groupSize)) {
+    return nullptr;
+  }
   std::vector<IconGroupEntry> entries;
   if (!parseIconGroup(groupData, groupSize, entries)) {
     SetLastError(ERROR_INVALID_DATA);

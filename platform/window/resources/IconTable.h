@@ -1,7 +1,7 @@
 #pragma once
 // The decoded pixels behind an icon handle, for handing to a backend.
-#include "platform/resources.h"
 #include "../Backend.h"
+#include "platform/resources.h"
 
 namespace plat::window {
 

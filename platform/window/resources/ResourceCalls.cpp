@@ -1,6 +1,6 @@
 // FindResourceW, LoadResource, SizeofResource and LockResource over the executable's resources.
-#include "platform/resources.h"
 #include "ResourceSection.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ const ResourceEntry* entryOf(HMODULE module, HRSRC resource) {
     return nullptr;
   }
   const ResourceEntry* entry = ResourceSection::executable().entryAt(resource);
-  if (entry == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  if (entry == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+  }
   return entry;
 }
 
@@ -49,7 +51,9 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
   const ResourceEntry* entry = entryOf(module, resource);
-  if (entry == nullptr) return nullptr;
+  if (entry == nullptr) {
+    return nullptr;
+  }
   // The bytes live in a read-only section; the platform's type is not const, the data is.
   return const_cast<std::uint8_t*>(entry->data);
 }

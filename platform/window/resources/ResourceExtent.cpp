@@ -33,7 +33,9 @@ bool contains(const std::uint8_t* begin, std::size_t size, const void* p) {
 }  // namespace
 
 bool resourceExtent(const void* p, const std::uint8_t** begin, std::size_t* size) {
-  if (p == nullptr) return false;
+  if (p == nullptr) {
+    return false;
+  }
   if (const ResourceEntry* entry = ResourceSection::executable().entryContaining(p)) {
     *begin = entry->data;
     *size = entry->size;
@@ -53,17 +55,17 @@ bool resourceExtent(const void* p, const std::uint8_t** begin, std::size_t* size
 }
 
 KnownExtent::KnownExtent(const void* begin, std::size_t size)
-    : begin_(static_cast<const std::uint8_t*>(begin)), size_(size) {
+    : m_begin(static_cast<const std::uint8_t*>(begin)), m_size(size) {
   KnownRanges& k = known();
   std::lock_guard<std::mutex> hold(k.lock);
-  k.ranges.push_back(Range{begin_, size_});
+  k.ranges.push_back(Range{m_begin, m_size});
 }
 
 KnownExtent::~KnownExtent() {
   KnownRanges& k = known();
   std::lock_guard<std::mutex> hold(k.lock);
   for (auto it = k.ranges.rbegin(); it != k.ranges.rend(); ++it) {
-    if (it->begin == begin_ && it->size == size_) {
+    if (it->begin == m_begin && it->size == m_size) {
       k.ranges.erase(std::next(it).base());
       break;
     }

@@ -21,8 +21,8 @@ class KnownExtent {
   KnownExtent& operator=(const KnownExtent&) = delete;
 
  private:
-  const std::uint8_t* begin_;
-  std::size_t size_;
+  const std::uint8_t* m_begin;
+  std::size_t m_size;
 };
 
 }  // namespace plat::window

@@ -40,10 +40,10 @@ class ResourceSection {
   // executable carries none.
   static const ResourceSection& executable();
 
-  bool complete() const { return complete_; }
+  bool complete() const { return m_complete; }
   // False when there are no resources at all (no section was linked in).
-  bool present() const { return begin_ != nullptr; }
-  const std::vector<ResourceEntry>& entries() const { return entries_; }
+  bool present() const { return m_begin != nullptr; }
+  const std::vector<ResourceEntry>& entries() const { return m_entries; }
 
   // The entry of that type and name: the neutral language first, then US English, then the
   // first one listed; null when there is none. *typeFound tells whether any entry has the type.
@@ -54,10 +54,10 @@ class ResourceSection {
   const ResourceEntry* entryContaining(const void* p) const;
 
  private:
-  const std::uint8_t* begin_;
-  std::size_t size_;
-  bool complete_ = true;
-  std::vector<ResourceEntry> entries_;
+  const std::uint8_t* m_begin;
+  std::size_t m_size;
+  bool m_complete = true;
+  std::vector<ResourceEntry> m_entries;
 };
 
 }  // namespace plat::window

@@ -98,18 +98,17 @@ bool MockBluez::adapterFlag(const std::string& name, const std::string& property
 }
 
 void MockBluez::setFromOutside(const std::string& name, const std::string& property, const std::string& value) {
-  const int rc = runToEnd({"gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", adapterPath(name),
-                           "--method", "org.freedesktop.DBus.Properties.Set", "org.bluez.Adapter1", property,
-                           "<" + value + ">"},
-                          m_bus.dir() + "/gdbus.log");
+  const int rc =
+      runToEnd({"gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", adapterPath(name), "--method",
+                "org.freedesktop.DBus.Properties.Set", "org.bluez.Adapter1", property, "<" + value + ">"},
+               m_bus.dir() + "/gdbus.log");
   if (rc != 0) {
     throw std::runtime_error("gdbus call Set " + property + " failed (see " + m_bus.dir() + "/gdbus.log)");
   }
 }
 
 void MockBluez::queueSet(const std::string& name, const std::string& property, bool value) {
-  g_dbus_connection_call(m_connection, "org.bluez", adapterPath(name).c_str(), "org.freedesktop.DBus.Properties",
-                         "Set",
+  g_dbus_connection_call(m_connection, "org.bluez", adapterPath(name).c_str(), "org.freedesktop.DBus.Properties", "Set",
                          g_variant_new("(ssv)", "org.bluez.Adapter1", property.c_str(), g_variant_new_boolean(value)),
                          nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
   // The bus handles one client's messages in order: once it answers this, it has passed the Set on.
@@ -123,8 +122,7 @@ void MockBluez::queueSet(const std::string& name, const std::string& property, b
 }
 
 void MockBluez::failSetsWith(const std::string& name, const std::string& errorName) {
-  const std::string code =
-      "raise dbus.exceptions.DBusException(\"refused by the test\", name=\"" + errorName + "\")";
+  const std::string code = "raise dbus.exceptions.DBusException(\"refused by the test\", name=\"" + errorName + "\")";
   call(adapterPath(name), "org.freedesktop.DBus.Mock", "AddMethod",
        "('org.freedesktop.DBus.Properties', 'Set', 'ssv', '', '" + code + "')");
 }
@@ -190,10 +188,10 @@ bool MockBluez::waitForOwner(bool present, std::chrono::milliseconds deadline) {
       },
       &state, nullptr);
   // Asked after subscribing, so a change in between is seen either way.
-  GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"),
-                                                G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"),
+                                  G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
   if (reply != nullptr) {
     gboolean has = FALSE;
     g_variant_get(reply, "(b)", &has);
@@ -202,7 +200,8 @@ bool MockBluez::waitForOwner(bool present, std::chrono::milliseconds deadline) {
   }
   GSource* timeout = g_timeout_source_new(static_cast<guint>(deadline.count()));
   g_source_set_callback(
-      timeout, [](gpointer data) -> gboolean {
+      timeout,
+      [](gpointer data) -> gboolean {
         static_cast<State*>(data)->timedOut = true;
         return G_SOURCE_REMOVE;
       },

@@ -31,8 +31,7 @@ PrivateBus::PrivateBus(const std::string& bluezActivation) : m_dir(makeTempDir()
     std::filesystem::create_directory(serviceDir);
     const passwd* user = getpwuid(geteuid());
     std::ofstream(serviceDir + "/org.bluez.service") << "[D-BUS Service]\nName=org.bluez\nExec=" << bluezActivation
-                                                     << "\nUser=" << (user != nullptr ? user->pw_name : "root")
-                                                     << "\n";
+                                                     << "\nUser=" << (user != nullptr ? user->pw_name : "root") << "\n";
   }
   {
     // Without a <servicedir> nothing on this bus can be started by activation, as it must not be on ours.
@@ -41,10 +40,12 @@ PrivateBus::PrivateBus(const std::string& bluezActivation) : m_dir(makeTempDir()
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>system</type>\n"
-           "  <listen>unix:dir=" << m_dir << "</listen>\n"
+           "  <listen>unix:dir="
+        << m_dir
+        << "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
-        << (serviceDir.empty() ? std::string() : "  <servicedir>" + serviceDir + "</servicedir>\n") <<
-           "  <policy context=\"default\">\n"
+        << (serviceDir.empty() ? std::string() : "  <servicedir>" + serviceDir + "</servicedir>\n")
+        << "  <policy context=\"default\">\n"
            "    <allow user=\"*\"/>\n"
            "    <allow own=\"*\"/>\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"

@@ -42,57 +42,58 @@ const std::string kHci0 = MockBluez::adapterPath("hci0");
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, BluezMalformedTest,
-    ::testing::Values(
-        BadSignal{"PoweredAsString",
-                  [](MockBluez& b) {
-                    b.emitFrom(kHci0, kProperties, "PropertiesChanged", "sa{sv}as",
-                               "[<'org.bluez.Adapter1'>, <{'Powered': <'off'>}>, <@as []>]");
-                  }},
-        BadSignal{"PropertiesChangedOfWrongShape",
-                  [](MockBluez& b) {
-                    b.emitFrom(kHci0, kProperties, "PropertiesChanged", "sb", "[<'org.bluez.Adapter1'>, <false>]");
-                  }},
-        BadSignal{"PropertiesChangedAtUnknownPath",
-                  [](MockBluez& b) {
-                    b.emitAt("/org/bluez/hci7", kHci0, kProperties, "PropertiesChanged", "sa{sv}as",
-                             "[<'org.bluez.Adapter1'>, <{'Powered': <true>}>, <@as []>]");
-                  }},
-        BadSignal{"PoweredOfAnotherInterfaceAdded",
-                  [](MockBluez& b) {
-                    b.emitFrom("/", kObjectManager, "InterfacesAdded", "oa{sa{sv}}",
-                               "[<objectpath '/org/bluez/hci0/dev_00_11_22_33_44_55'>, "
-                               "<{'org.bluez.Battery1': {'Powered': <true>}}>]");
-                  }},
-        BadSignal{"AdapterReAddedWithPoweredAsNumber",
-                  [](MockBluez& b) {
-                    b.emitFrom("/", kObjectManager, "InterfacesAdded", "oa{sa{sv}}",
-                               "[<objectpath '/org/bluez/hci0'>, <{'org.bluez.Adapter1': {'Powered': <0>}}>]");
-                  }},
-        BadSignal{"InterfacesAddedOfWrongShape",
-                  [](MockBluez& b) {
-                    b.emitFrom("/", kObjectManager, "InterfacesAdded", "os",
-                               "[<objectpath '/org/bluez/hci1'>, <'org.bluez.Adapter1'>]");
-                  }},
-        BadSignal{"OtherInterfaceRemovedFromAdapter",
-                  [](MockBluez& b) {
-                    b.emitFrom("/", kObjectManager, "InterfacesRemoved", "oas",
-                               "[<objectpath '/org/bluez/hci0'>, <['org.bluez.Media1']>]");
-                  }},
-        BadSignal{"InterfacesRemovedOfWrongShape",
-                  [](MockBluez& b) {
-                    b.emitFrom("/", kObjectManager, "InterfacesRemoved", "os",
-                               "[<objectpath '/org/bluez/hci0'>, <'org.bluez.Adapter1'>]");
-                  }},
-        BadSignal{"PowerOffFromAnImpostor",
-                  [](MockBluez& b) {
-                    b.emitAsImpostor(kHci0, "org.freedesktop.DBus.Properties.PropertiesChanged",
-                                     {"'org.bluez.Adapter1'", "{'Powered': <false>}", "@as []"});
-                  }},
-        BadSignal{"ServiceGoneFromAnImpostor",
-                  [](MockBluez& b) {
-                    b.emitAsImpostor("/org/freedesktop/DBus", "org.freedesktop.DBus.NameOwnerChanged",
-                                     {"'org.bluez'", "':1.1'", "''"});
-                  }}),
+    ::testing::Values(BadSignal{"PoweredAsString",
+                                [](MockBluez& b) {
+                                  b.emitFrom(kHci0, kProperties, "PropertiesChanged", "sa{sv}as",
+                                             "[<'org.bluez.Adapter1'>, <{'Powered': <'off'>}>, <@as []>]");
+                                }},
+                      BadSignal{"PropertiesChangedOfWrongShape",
+                                [](MockBluez& b) {
+                                  b.emitFrom(kHci0, kProperties, "PropertiesChanged", "sb",
+                                             "[<'org.bluez.Adapter1'>, <false>]");
+                                }},
+                      BadSignal{"PropertiesChangedAtUnknownPath",
+                                [](MockBluez& b) {
+                                  b.emitAt("/org/bluez/hci7", kHci0, kProperties, "PropertiesChanged", "sa{sv}as",
+                                           "[<'org.bluez.Adapter1'>, <{'Powered': <true>}>, <@as []>]");
+                                }},
+                      BadSignal{"PoweredOfAnotherInterfaceAdded",
+                                [](MockBluez& b) {
+                                  b.emitFrom("/", kObjectManager, "InterfacesAdded", "oa{sa{sv}}",
+                                             "[<objectpath '/org/bluez/hci0/dev_00_11_22_33_44_55'>, "
+                                             "<{'org.bluez.Battery1': {'Powered': <true>}}>]");
+                                }},
+                      BadSignal{"AdapterReAddedWithPoweredAsNumber",
+                                [](MockBluez& b) {
+                                  b.emitFrom(
+                                      "/", kObjectManager, "InterfacesAdded", "oa{sa{sv}}",
+                                      "[<objectpath '/org/bluez/hci0'>, <{'org.bluez.Adapter1': {'Powered': <0>}}>]");
+                                }},
+                      BadSignal{"InterfacesAddedOfWrongShape",
+                                [](MockBluez& b) {
+                                  b.emitFrom("/", kObjectManager, "InterfacesAdded", "os",
+                                             "[<objectpath '/org/bluez/hci1'>, <'org.bluez.Adapter1'>]");
+                                }},
+                      BadSignal{"OtherInterfaceRemovedFromAdapter",
+                                [](MockBluez& b) {
+                                  b.emitFrom("/", kObjectManager, "InterfacesRemoved", "oas",
+                                             "[<objectpath '/org/bluez/hci0'>, <['org.bluez.Media1']>]");
+                                }},
+                      BadSignal{"InterfacesRemovedOfWrongShape",
+                                [](MockBluez& b) {
+                                  b.emitFrom("/", kObjectManager, "InterfacesRemoved", "os",
+                                             "[<objectpath '/org/bluez/hci0'>, <'org.bluez.Adapter1'>]");
+                                }},
+                      BadSignal{"PowerOffFromAnImpostor",
+                                [](MockBluez& b) {
+                                  b.emitAsImpostor(kHci0, "org.freedesktop.DBus.Properties.PropertiesChanged",
+                                                   {"'org.bluez.Adapter1'", "{'Powered': <false>}", "@as []"});
+                                }},
+                      BadSignal{"ServiceGoneFromAnImpostor",
+                                [](MockBluez& b) {
+                                  b.emitAsImpostor("/org/freedesktop/DBus", "org.freedesktop.DBus.NameOwnerChanged",
+                                                   {"'org.bluez'", "':1.1'", "''"});
+                                }}),
     [](const ::testing::TestParamInfo<BadSignal>& info) { return std::string(info.param.name); });
 
 using BluezMalformedAnswerTest = BluezFixture;

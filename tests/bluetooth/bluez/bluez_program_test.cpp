@@ -110,7 +110,9 @@ TEST_F(BluezProgramTest, MonitorReportsEveryUpAndDownWhateverSwitchedIt) {
   radiolet::test::Latch parked;
   const DWORD self = GetCurrentThreadId();
   plat::kernel::testing::onWaitBlocks([&](DWORD thread) {
-    if (thread != self) parked.open();
+    if (thread != self) {
+      parked.open();
+    }
   });
   monitor.Start(boost::bind(&Reports::Add, &reports, boost::placeholders::_1));
   ASSERT_TRUE(parked.wait(std::chrono::seconds(10)));

@@ -46,16 +46,24 @@ TEST_P(BluezSetModeTest, WritesTheModeToEveryAdapter) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, BluezSetModeTest,
     ::testing::Values(
-        SetCase{"OnFromOff", {{"hci0", false, false}, {"hci1", false, false}}, BTH_DISCOVERABLE, true, true,
-                {false, true}},
-        SetCase{"OnFromPartlyOn", {{"hci0", false, false}, {"hci1", true, false}}, BTH_DISCOVERABLE, true, true,
+        SetCase{
+            "OnFromOff", {{"hci0", false, false}, {"hci1", false, false}}, BTH_DISCOVERABLE, true, true, {false, true}},
+        SetCase{
+            "OnFromPartlyOn", {{"hci0", false, false}, {"hci1", true, false}}, BTH_DISCOVERABLE, true, true, {true}},
+        SetCase{"ConnectableFromDiscoverable",
+                {{"hci0", true, true}, {"hci1", true, false}},
+                BTH_CONNECTABLE,
+                true,
+                false,
                 {true}},
-        SetCase{"ConnectableFromDiscoverable", {{"hci0", true, true}, {"hci1", true, false}}, BTH_CONNECTABLE, true,
-                false, {true}},
-        SetCase{"ConnectableFromOff", {{"hci0", false, true}, {"hci1", false, false}}, BTH_CONNECTABLE, true, false,
+        SetCase{"ConnectableFromOff",
+                {{"hci0", false, true}, {"hci1", false, false}},
+                BTH_CONNECTABLE,
+                true,
+                false,
                 {false, true}},
-        SetCase{"OffFromOn", {{"hci0", true, true}, {"hci1", true, false}}, BTH_POWER_OFF, false, false,
-                {true, false}}),
+        SetCase{
+            "OffFromOn", {{"hci0", true, true}, {"hci1", true, false}}, BTH_POWER_OFF, false, false, {true, false}}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 struct RefusalCase {

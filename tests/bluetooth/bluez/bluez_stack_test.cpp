@@ -55,8 +55,8 @@ TEST_F(BluezStackTest, EveryUpAndDownIsOneEventInEveryQueue) {
   EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
 
   EXPECT_TRUE(first.drain().empty());
-  EXPECT_EQ(second.drain(), (std::vector<DWORD>{BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP,
-                                                BTE_STACK_DOWN}));
+  EXPECT_EQ(second.drain(),
+            (std::vector<DWORD>{BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN}));
 }
 
 }  // namespace

@@ -39,14 +39,13 @@ TEST_P(BluezStartTest, ReadsEveryAdapterAtStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Adapters, BluezStartTest,
-    ::testing::Values(StartCase{"NoAdapter", {}, ERROR_DEVICE_NOT_CONNECTED, 0, false},
-                      StartCase{"OnePowered", {{"hci0", true, false}}, ERROR_SUCCESS, 1, true},
-                      StartCase{"OneOff", {{"hci0", false, false}}, ERROR_SUCCESS, 0, false},
-                      StartCase{"DiscoverableButUnpowered", {{"hci0", false, true}}, ERROR_SUCCESS, 0, false},
-                      StartCase{"SecondIsDiscoverable", {{"hci0", false, false}, {"hci1", true, true}},
-                                ERROR_SUCCESS, 2, true},
-                      StartCase{"FirstPoweredSecondOff", {{"hci0", true, false}, {"hci1", false, false}},
-                                ERROR_SUCCESS, 1, true}),
+    ::testing::Values(
+        StartCase{"NoAdapter", {}, ERROR_DEVICE_NOT_CONNECTED, 0, false},
+        StartCase{"OnePowered", {{"hci0", true, false}}, ERROR_SUCCESS, 1, true},
+        StartCase{"OneOff", {{"hci0", false, false}}, ERROR_SUCCESS, 0, false},
+        StartCase{"DiscoverableButUnpowered", {{"hci0", false, true}}, ERROR_SUCCESS, 0, false},
+        StartCase{"SecondIsDiscoverable", {{"hci0", false, false}, {"hci1", true, true}}, ERROR_SUCCESS, 2, true},
+        StartCase{"FirstPoweredSecondOff", {{"hci0", true, false}, {"hci1", false, false}}, ERROR_SUCCESS, 1, true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 using BluezFollowTest = BluezFixture;

@@ -1,13 +1,12 @@
 #include "SimRadio.h"
 
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "bluetooth/Testing.h"
 

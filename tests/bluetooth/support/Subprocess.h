@@ -1,12 +1,12 @@
 #pragma once
 // A child process with its standard output and error on pipes, and waits that end at a deadline.
+#include <sys/types.h>
+
 #include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace radiolet::test {
 

@@ -27,10 +27,16 @@ class ControlBinding {
   BOOL BindRows(const Row (&rows)[N], BOOL toControls, UINT id) {
     T& dialog = *static_cast<T*>(this);
     for (const Row& row : rows) {
-      if (id != kAllControls && static_cast<UINT>(row.id) != id) continue;
-      if (toControls) continue;
+      if (id != kAllControls && static_cast<UINT>(row.id) != id) {
+        continue;
+      }
+      if (toControls) {
+        continue;
+      }
       Window& member = dialog.*row.member;
-      if (!member.HasWindow()) member.Attach(dialog.GetDlgItem(row.id));
+      if (!member.HasWindow()) {
+        member.Attach(dialog.GetDlgItem(row.id));
+      }
     }
     return TRUE;
   }

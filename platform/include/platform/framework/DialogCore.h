@@ -16,8 +16,7 @@ class DialogCore : public Window {
 
   // The dialog's message map: TRUE when it handled the message, with `result` set. mapId picks one of
   // several maps a class may have; 0 is the main one.
-  virtual BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                          DWORD mapId) = 0;
+  virtual BOOL MapMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) = 0;
   virtual ~DialogCore();
   // The procedure the platform calls for every message once the window is attached.
   virtual DLGPROC DialogProcedure();

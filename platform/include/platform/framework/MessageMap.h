@@ -26,9 +26,7 @@ class MessageRows {
   static Row Message(UINT message, MessageHandler handler) { return {message, true, 0, handler, nullptr}; }
   // A row for a registered message. A registration that failed gave 0, and such a row must not take
   // WM_NULL (also 0) for the registered message, so it matches nothing.
-  static Row Registered(UINT message, MessageHandler handler) {
-    return {message, message != 0, 0, handler, nullptr};
-  }
+  static Row Registered(UINT message, MessageHandler handler) { return {message, message != 0, 0, handler, nullptr}; }
   // A row for WM_COMMAND whose control id (the low word of wParam) is `id`; the notification code in
   // the high word is not looked at.
   static Row Command(WORD id, CommandHandler handler) { return {WM_COMMAND, true, id, nullptr, handler}; }
@@ -39,15 +37,21 @@ class MessageRows {
   template <std::size_t N>
   static BOOL Walk(T& self, const Row (&rows)[N], UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     for (const Row& row : rows) {
-      if (!row.live || row.message != message) continue;
+      if (!row.live || row.message != message) {
+        continue;
+      }
       BOOL handled = TRUE;
       if (row.onCommand) {
-        if (LOWORD(wParam) != row.commandId) continue;
+        if (LOWORD(wParam) != row.commandId) {
+          continue;
+        }
         result = (self.*row.onCommand)(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), handled);
       } else {
         result = (self.*row.onMessage)(message, wParam, lParam, handled);
       }
-      if (handled) return TRUE;
+      if (handled) {
+        return TRUE;
+      }
     }
     return FALSE;
   }
