@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing, then builds with CMake.
-# make run | make test [SANITIZE=address|thread] | make bench | make install PREFIX=...
+# make run | make test [SANITIZE=address|thread] | make bench | make install PREFIX=... | make format
 
 SANITIZE ?=
 # cmake --build runs make below us: keep its directory lines out of the output.
@@ -13,7 +13,7 @@ else
 BUILD := build-$(SANITIZE)
 endif
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test bench install format clean
 
 all: build
 
@@ -39,6 +39,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Rewrites every C++ file in the house style; the style.format test fails on any that is not.
+format: deps
+	@bash scripts/format.sh
 
 clean:
 	rm -rf build build-address build-thread

@@ -6,6 +6,8 @@ packages=(
   # build
   cmake make g++ pkg-config libboost-dev libgtest-dev libgmock-dev
   libglib2.0-dev libgtk-3-dev binutils-mingw-w64-x86-64 python3
+  # the house style (make format, the style.format test)
+  clang-format-14
   # tests: buses, the BlueZ mock, a display, the accessibility bus, input
   dbus dbus-x11 python3-dbusmock python3-gi libglib2.0-bin xvfb x11-apps xdotool
   at-spi2-core gir1.2-atspi-2.0 python3-pyatspi python3-xlib imagemagick
