@@ -9,17 +9,21 @@ if(RADIOLET_SANITIZE STREQUAL "thread")
 endif()
 
 # radiolet_test(NAME LABEL label SOURCES ... LIBS ...)
-# One GoogleTest binary; every test in it carries LABEL (unit, bluez or e2e).
+# One GoogleTest binary; every test in it carries LABEL (unit, bluez or e2e), and its ctest name starts
+# with the area of the folder it lives in (tests/bluetooth/bluez: "bluetooth.bluez."), so that
+# `ctest -R '^kernel\.'` runs one area.
 function(radiolet_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
+  file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "." area "${area}")
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set(properties LABELS ${T_LABEL})
   if(RADIOLET_TEST_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${RADIOLET_TEST_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} TEST_PREFIX "${area}." PROPERTIES ${properties} DISCOVERY_TIMEOUT 30)
 endfunction()

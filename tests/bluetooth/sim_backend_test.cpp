@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Deadline.h"
 #include "EventQueue.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
@@ -17,7 +18,7 @@ namespace {
 using radiolet::test::EventQueue;
 using radiolet::test::SimRadio;
 
-constexpr DWORD kDeadlineMs = 5000;
+using radiolet::test::kDeadlineMs;
 
 DWORD currentMode() {
   DWORD mode = 99;

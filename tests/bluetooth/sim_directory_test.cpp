@@ -6,14 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "SimRadio.h"
+#include "TempDir.h"
 #include "bluetooth/sim/SimDirectory.h"
 
 namespace {
 
 using plat::bluetooth::sim::SimDirectory;
-using radiolet::test::makeTempDir;
-using radiolet::test::removeTree;
+using radiolet::test::TempDir;
 
 struct DirCase {
   const char* name;
@@ -48,9 +47,8 @@ bool someoneElses(const std::string&, const std::string& path) {
 
 class SimDirectoryTest : public ::testing::TestWithParam<DirCase> {
  protected:
-  void SetUp() override { m_base = makeTempDir(); }
-  void TearDown() override { removeTree(m_base); }
-  std::string m_base;
+  TempDir m_temp;
+  const std::string m_base = m_temp.path();
 };
 
 TEST_P(SimDirectoryTest, AcceptsOnlyAPrivateDirectoryOfTheUser) {

@@ -6,34 +6,31 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "SimRadio.h"
+#include "TempDir.h"
 #include "bluetooth/sim/ModeFile.h"
 
 namespace {
 
 using plat::bluetooth::sim::ModeFile;
-using radiolet::test::makeTempDir;
-using radiolet::test::removeTree;
+using radiolet::test::TempDir;
 
 class ModeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = makeTempDir();
     m_fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(m_fd, 0);
   }
-  void TearDown() override {
-    ::close(m_fd);
-    removeTree(m_dir);
-  }
+  void TearDown() override { ::close(m_fd); }
   std::string path() const { return m_dir + "/mode"; }
 
-  std::string m_dir;
+  TempDir m_temp;
+  const std::string m_dir = m_temp.path();
   int m_fd = -1;
 };
 
@@ -141,7 +138,7 @@ TEST_F(ModeFileTest, ReadersNeverSeeAHalfWrittenFile) {
 TEST_F(ModeFileTest, DirectoryGoneMakesWritesFailAndReadsFresh) {
   ModeFile file(m_fd);
   ASSERT_EQ(file.write(0), 0);
-  removeTree(m_dir);
+  std::filesystem::remove_all(m_dir);
   EXPECT_EQ(file.write(2), static_cast<int>(ERROR_NOT_READY));
   EXPECT_EQ(file.read(), kFresh);
 }

@@ -17,7 +17,7 @@ Worker::Worker(std::function<void()> body) : m_body(std::move(body)) {
 }
 
 Worker::~Worker() {
-  if (WaitForSingleObject(m_handle, kDeadline) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(m_handle, kDeadlineMs) != WAIT_OBJECT_0) {
     std::fprintf(stderr, "Worker: the thread did not end within the deadline\n");
     std::abort();
   }

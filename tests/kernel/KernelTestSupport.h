@@ -6,12 +6,12 @@
 #include <map>
 #include <mutex>
 
+#include "Deadline.h"
 #include "platform/kernel.h"
 
 namespace kerneltest {
 
-// A wait that ought to end ends long before this; reaching it fails the test instead of hanging it.
-constexpr DWORD kDeadline = 10000;
+using radiolet::test::kDeadlineMs;
 
 // Closes the handle when the test leaves, however it leaves.
 class Owned {
@@ -52,7 +52,7 @@ class Worker {
   HANDLE handle() const { return m_handle; }
   DWORD id() const { return m_id; }
   // True once the body has returned, waiting up to milliseconds for it.
-  bool finished(DWORD milliseconds = kDeadline) const {
+  bool finished(DWORD milliseconds = kDeadlineMs) const {
     return WaitForSingleObject(m_handle, milliseconds) == WAIT_OBJECT_0;
   }
 
@@ -70,7 +70,7 @@ class ParkedThreads {
   ParkedThreads();
   ~ParkedThreads();
   // True once the thread has been about to block (again) since the last call for it, within the deadline.
-  bool waitUntilParked(DWORD threadId, DWORD milliseconds = kDeadline);
+  bool waitUntilParked(DWORD threadId, DWORD milliseconds = kDeadlineMs);
 
  private:
   std::mutex m_mutex;

@@ -105,7 +105,7 @@ TEST(Event, AutoResetReleasesExactlyOneOfManyWaitersPerSet) {
   std::vector<std::unique_ptr<Worker>> waiters;
   for (int i = 0; i < kWaiters; ++i) {
     waiters.push_back(std::make_unique<Worker>([&] {
-      if (WaitForSingleObject(event.get(), kDeadline) == WAIT_OBJECT_0) {
+      if (WaitForSingleObject(event.get(), kDeadlineMs) == WAIT_OBJECT_0) {
         ++woken;
         SetEvent(released.get());
       }
@@ -116,7 +116,7 @@ TEST(Event, AutoResetReleasesExactlyOneOfManyWaitersPerSet) {
   }
   for (int round = 1; round <= kWaiters; ++round) {
     SetEvent(event.get());
-    ASSERT_EQ(WaitForSingleObject(released.get(), kDeadline), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(released.get(), kDeadlineMs), WAIT_OBJECT_0);
     // A second waiter taking the same set would show up well within this window.
     EXPECT_EQ(WaitForSingleObject(released.get(), 100), WAIT_TIMEOUT) << "round " << round;
     EXPECT_EQ(woken.load(), round);
@@ -217,7 +217,7 @@ TEST(Wait, ClosingAHandleUnderAWaiterLeavesTheWaitWorking) {
   DWORD result = 0;
   Worker waiter([&] {
     const HANDLE list[2] = {closedUnderIt, other.get()};
-    result = WaitForMultipleObjects(2, list, FALSE, kDeadline);
+    result = WaitForMultipleObjects(2, list, FALSE, kDeadlineMs);
   });
   ASSERT_TRUE(parked.waitUntilParked(waiter.id()));
   ASSERT_TRUE(CloseHandle(closedUnderIt));

@@ -72,10 +72,10 @@ TEST(LastError, IsKeptPerThread) {
       seenAtStart = GetLastError();
       SetLastError(ERROR_ACCESS_DENIED);
       SetEvent(bothSet);
-      WaitForSingleObject(mainChecked, kDeadline);
+      WaitForSingleObject(mainChecked, kDeadlineMs);
       seenAfterOwnSet = GetLastError();
     });
-    ASSERT_EQ(WaitForSingleObject(bothSet, kDeadline), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(bothSet, kDeadlineMs), WAIT_OBJECT_0);
     EXPECT_EQ(GetLastError(), ERROR_BUSY);
     SetLastError(ERROR_TIMEOUT);
     SetEvent(mainChecked);

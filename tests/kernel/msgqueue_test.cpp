@@ -71,7 +71,7 @@ TEST(MsgQueue, MessagesComeOutWholeAndInOrderAcrossThreads) {
   for (int i = 0; i < kMessages; ++i) {
     std::array<BYTE, 72> buffer{};
     DWORD read = 0xdead, flags = 0xdead;
-    ASSERT_TRUE(ReadMsgQueue(q.reader, buffer.data(), 72, &read, kDeadline, &flags)) << i << " " << GetLastError();
+    ASSERT_TRUE(ReadMsgQueue(q.reader, buffer.data(), 72, &read, kDeadlineMs, &flags)) << i << " " << GetLastError();
     const std::vector<BYTE> expected = message(i, static_cast<std::size_t>(i % 73));
     ASSERT_EQ(read, expected.size()) << i;
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin())) << i;
@@ -171,7 +171,7 @@ TEST(MsgQueue, AFullQueueMakesWritersWaitForRoom) {
 
   ParkedThreads parked;
   BOOL ok = FALSE;
-  Worker writer([&] { ok = q.write(message(3, 4), kDeadline); });
+  Worker writer([&] { ok = q.write(message(3, 4), kDeadlineMs); });
   ASSERT_TRUE(parked.waitUntilParked(writer.id()));
   EXPECT_FALSE(writer.finished(0));
   BYTE buffer[72];
@@ -291,7 +291,7 @@ TEST(MsgQueue, AWriterWaitingForRoomFailsWhenTheReaderGoes) {
   BOOL ok = TRUE;
   DWORD error = 0;
   Worker writer([&] {
-    ok = q.write(message(2, 4), kDeadline);
+    ok = q.write(message(2, 4), kDeadlineMs);
     error = GetLastError();
   });
   ASSERT_TRUE(parked.waitUntilParked(writer.id()));

@@ -24,7 +24,7 @@ DWORD gatedRoutine(LPVOID parameter) {
   run->idInside = GetCurrentThreadId();
   ++run->calls;
   if (run->gate != nullptr) {
-    WaitForSingleObject(run->gate, kDeadline);
+    WaitForSingleObject(run->gate, kDeadlineMs);
   }
   return run->result;
 }
@@ -44,7 +44,7 @@ TEST(Thread, HandleIsSignalledOnceTheRoutineReturnsAndStaysSo) {
   EXPECT_EQ(code, STILL_ACTIVE);
 
   SetEvent(gate.get());
-  ASSERT_EQ(WaitForSingleObject(thread.get(), kDeadline), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(thread.get(), kDeadlineMs), WAIT_OBJECT_0);
   for (DWORD timeout : {DWORD{0}, DWORD{10}, INFINITE}) {
     EXPECT_EQ(WaitForSingleObject(thread.get(), timeout), WAIT_OBJECT_0) << timeout;
   }
@@ -67,7 +67,7 @@ TEST(Thread, ClosingTheHandleLeavesTheThreadRunning) {
       nullptr, 0,
       [](LPVOID p) -> DWORD {
         auto* b = static_cast<Body*>(p);
-        WaitForSingleObject(b->gate, kDeadline);
+        WaitForSingleObject(b->gate, kDeadlineMs);
         SetEvent(b->done);
         return 0;
       },
@@ -75,7 +75,7 @@ TEST(Thread, ClosingTheHandleLeavesTheThreadRunning) {
   ASSERT_NE(thread, nullptr);
   ASSERT_TRUE(CloseHandle(thread));
   SetEvent(gate.get());
-  EXPECT_EQ(WaitForSingleObject(done.get(), kDeadline), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(done.get(), kDeadlineMs), WAIT_OBJECT_0);
 }
 
 TEST(Thread, IdsAreDistinctAndStable) {
@@ -85,8 +85,8 @@ TEST(Thread, IdsAreDistinctAndStable) {
   RoutineState a, b;
   Owned ta(CreateThread(nullptr, 0, gatedRoutine, &a, 0, nullptr));
   Owned tb(CreateThread(nullptr, 0, gatedRoutine, &b, 0, nullptr));
-  ASSERT_EQ(WaitForSingleObject(ta.get(), kDeadline), WAIT_OBJECT_0);
-  ASSERT_EQ(WaitForSingleObject(tb.get(), kDeadline), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(ta.get(), kDeadlineMs), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(tb.get(), kDeadlineMs), WAIT_OBJECT_0);
   EXPECT_NE(a.idInside.load(), b.idInside.load());
   EXPECT_NE(a.idInside.load(), mine);
 }
@@ -103,14 +103,14 @@ TEST(Thread, TestHookFailsExactlyTheNextCalls) {
   EXPECT_EQ(plat::kernel::testing::openHandleCount(), before);
   Owned third(CreateThread(nullptr, 0, gatedRoutine, &run, 0, nullptr));
   ASSERT_NE(third.get(), nullptr);
-  ASSERT_EQ(WaitForSingleObject(third.get(), kDeadline), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(third.get(), kDeadlineMs), WAIT_OBJECT_0);
   EXPECT_EQ(run.calls.load(), 1);  // the failed calls ran nothing
 
   plat::kernel::testing::failNextCreateThread(5);
   plat::kernel::testing::failNextCreateThread(0);
   Owned afterCancel(CreateThread(nullptr, 0, gatedRoutine, &run, 0, nullptr));
   EXPECT_NE(afterCancel.get(), nullptr);
-  EXPECT_EQ(WaitForSingleObject(afterCancel.get(), kDeadline), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(afterCancel.get(), kDeadlineMs), WAIT_OBJECT_0);
 }
 
 TEST(Thread, RefusesWhatItCannotDo) {

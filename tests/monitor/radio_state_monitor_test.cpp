@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Deadline.h"
 #include "DrivenBackend.h"
 #include "Latch.h"
 #include "RadioStateMonitor.h"
@@ -27,7 +28,7 @@ namespace bt = plat::bluetooth::testing;
 namespace kt = plat::kernel::testing;
 using radiolet::test::Latch;
 
-constexpr auto kDeadline = std::chrono::seconds(10);
+using radiolet::test::kDeadline;
 
 // Every call of the callback, with the thread it ran on.
 class Recorder {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "Deadline.h"
 #include "WorkerThread.h"
 #include "kernel/Testing.h"
 #include "platform/kernel.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // A wait that ought to end ends long before this; reaching it fails the test.
-constexpr DWORD kDeadline = 10000;
+using radiolet::test::kDeadlineMs;
 
 HANDLE manualEvent() { return CreateEventW(NULL, TRUE, FALSE, NULL); }
 
@@ -29,7 +30,7 @@ void mustReturnPromptly(const char* what, const std::function<void()>& call) {
     call();
     SetEvent(returned.get());
   });
-  if (WaitForSingleObject(returned.get(), kDeadline) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(returned.get(), kDeadlineMs) != WAIT_OBJECT_0) {
     std::fprintf(stderr, "%s blocked\n", what);
     std::abort();
   }
@@ -67,7 +68,7 @@ class Probe {
     ++m_state->calls;
     m_state->ranOn = GetCurrentThreadId();
     SetEvent(m_state->started.get());
-    WaitForSingleObject(m_state->gate.get(), kDeadline);
+    WaitForSingleObject(m_state->gate.get(), kDeadlineMs);
     m_state->seenValue = m_value;
     SetEvent(m_state->finished.get());
     return 7;  // a result the holder must drop
@@ -78,7 +79,7 @@ class Probe {
   int m_value;
 };
 
-bool isSet(const HandlePtr& event, DWORD timeout = kDeadline) {
+bool isSet(const HandlePtr& event, DWORD timeout = kDeadlineMs) {
   return WaitForSingleObject(event.get(), timeout) == WAIT_OBJECT_0;
 }
 
@@ -86,7 +87,7 @@ TEST(WorkerThread, ACallableThatReturnsAtOnceEndsEveryLaterWait) {
   ProbeState state;
   SetEvent(state.gate.get());
   CWorkerThread worker(Probe(state, 1));
-  ASSERT_TRUE(worker.Wait(kDeadline));
+  ASSERT_TRUE(worker.Wait(kDeadlineMs));
   for (DWORD timeout : {DWORD{0}, DWORD{5}, INFINITE}) {
     EXPECT_TRUE(worker.Wait(timeout)) << timeout;
   }
@@ -101,7 +102,7 @@ TEST(WorkerThread, WaitWhileTheCallableRunsReportsNotEnded) {
   EXPECT_FALSE(worker.Wait(0));
   EXPECT_FALSE(worker.Wait(20));
   SetEvent(state.gate.get());
-  EXPECT_TRUE(worker.Wait(kDeadline));
+  EXPECT_TRUE(worker.Wait(kDeadlineMs));
 }
 
 TEST(WorkerThread, DestroyingItWhileTheThreadRunsOnlyClosesTheHandle) {
@@ -151,7 +152,7 @@ TEST(WorkerThread, TheThreadRunsItsOwnCopyOfTheCallable) {
     original.set(2);
   }  // and the original is gone before the callable reads its value
   SetEvent(state.gate.get());
-  ASSERT_TRUE(worker->Wait(kDeadline));
+  ASSERT_TRUE(worker->Wait(kDeadlineMs));
   EXPECT_EQ(state.seenValue.load(), 1);
 }
 
@@ -170,7 +171,7 @@ TEST(WorkerThread, RunsABoundMemberFunctionHeldInABoostFunction) {
   boost::function<void()> call = boost::bind(&Recorder::Record, &recorder, 1);
   CWorkerThread worker(call);
   call = boost::bind(&Recorder::Record, &recorder, 2);  // reassigning the caller's function changes nothing
-  ASSERT_TRUE(worker.Wait(kDeadline));
+  ASSERT_TRUE(worker.Wait(kDeadlineMs));
   EXPECT_EQ(recorder.m_seen, 1);
   EXPECT_NE(recorder.m_on, GetCurrentThreadId());
 }
@@ -181,7 +182,7 @@ TEST(StartThread, TheThreadEndsWithExitCodeZeroWhateverTheCallableReturns) {
   ASSERT_NE(thread.get(), nullptr);
   // Opened only now that the caller's temporary is gone, so the holder's copy is the last one.
   SetEvent(state.gate.get());
-  ASSERT_EQ(WaitForSingleObject(thread.get(), kDeadline), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(thread.get(), kDeadlineMs), WAIT_OBJECT_0);
   DWORD code = STILL_ACTIVE;
   ASSERT_TRUE(GetExitCodeThread(thread.get(), &code));
   EXPECT_EQ(code, 0u);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "CBluetoothRadio.h"
+#include "ChildProcess.h"
 #include "DrivenBackend.h"
 #include "EventQueue.h"
 #include "SimRadio.h"
-#include "Subprocess.h"
 #include "bluetooth/Testing.h"
 #include "platform/bluetooth.h"
 
@@ -106,11 +106,10 @@ TEST_F(BluetoothRadioTest, OnTheSimulatedRadioSwitchesAreRealAndSeenByTheStack) 
   EXPECT_EQ(queue.next(0), BTE_STACK_UP);
 
   // Another process switches the radio to connectable, then off: IsEnabled follows the real mode.
-  using radiolet::test::deadlineIn;
   for (const auto& [command, enabled] : {std::pair<const char*, bool>{"connectable", true}, {"off", false}}) {
-    radiolet::test::Subprocess tool({RADIOLET_RADIO_TOOL, command},
-                                    {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", sim.dir()}});
-    ASSERT_EQ(tool.wait(deadlineIn(10)), 0) << command;
+    radiolet::test::ChildProcess tool({RADIOLET_RADIO_TOOL, command},
+                                      {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", sim.dir()}});
+    ASSERT_EQ(tool.wait(), 0) << command;
     EXPECT_EQ(radio.IsEnabled(), enabled) << command;
   }
 }

@@ -8,11 +8,10 @@
 #include <optional>
 #include <thread>
 
+#include "Deadline.h"
 #include "platform/types.h"
 
 namespace radiolet::test {
-
-constexpr std::chrono::milliseconds kDeadline{10000};
 
 class ThreadRun {
  public:

@@ -1,9 +1,8 @@
 #include "GatedRadio.h"
 
+#include "Deadline.h"
+
 namespace radiolet::test {
-namespace {
-constexpr auto kDeadline = std::chrono::seconds(10);
-}  // namespace
 
 void RadioGate::hold() {
   std::lock_guard<std::mutex> lock(m_mutex);

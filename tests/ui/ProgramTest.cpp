@@ -21,7 +21,6 @@ const char16_t* buttonText(bool on) { return on ? u"Disable" : u"Enable"; }
 void ProgramTest::SetUpTestSuite() { useHeadlessWindows(); }
 
 void ProgramTest::SetUp() {
-  m_dir = makeTempDir();
   std::unique_ptr<plat::bluetooth::Backend> sim = bt::simBackendIn(m_dir.c_str());
   ASSERT_TRUE(sim) << "no simulated radio in " << m_dir;
   m_gate = std::make_shared<RadioGate>();
@@ -31,7 +30,6 @@ void ProgramTest::SetUp() {
 void ProgramTest::TearDown() {
   kt::onWaitBlocks(nullptr);
   bt::useBackend(nullptr);
-  removeTree(m_dir);
   hl::resetScreen();
 }
 

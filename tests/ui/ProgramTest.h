@@ -8,6 +8,7 @@
 
 #include "GatedRadio.h"
 #include "Latch.h"
+#include "TempDir.h"
 #include "ThreadRun.h"
 #include "platform/window.h"
 
@@ -42,7 +43,8 @@ class ProgramTest : public ::testing::Test {
   RadioGate& gate() { return *m_gate; }
 
  private:
-  std::string m_dir;
+  TempDir m_temp;
+  const std::string m_dir = m_temp.path();
   std::shared_ptr<RadioGate> m_gate;
   std::u16string m_commandLine;
   Latch m_listening;

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "MainDlg.h"
 #include "ProgramTest.h"
 #include "SimRadio.h"
-#include "Subprocess.h"
 #include "bluetooth/Testing.h"
 #include "framework/Testing.h"
 #include "headless/HeadlessTesting.h"
@@ -315,20 +315,25 @@ class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, TheProgramExitsWith255AndOneLineSayingWhy) {
   const NoDisplayCase& c = GetParam();
-  const std::string dir = makeTempDir();
-  std::vector<std::string> argv = {"/usr/bin/env",           "-u", "DISPLAY",         "-u",
-                                   "WAYLAND_DISPLAY",        "-u", "RADIOLET_WINDOW", "RADIOLET_RADIO=sim",
-                                   "RADIOLET_SIM_DIR=" + dir};
+  TempDir dir;
+  std::vector<std::string> argv = {"/usr/bin/env",
+                                   "-u",
+                                   "DISPLAY",
+                                   "-u",
+                                   "WAYLAND_DISPLAY",
+                                   "-u",
+                                   "RADIOLET_WINDOW",
+                                   "RADIOLET_RADIO=sim",
+                                   "RADIOLET_SIM_DIR=" + dir.path()};
   argv.insert(argv.end(), c.env.begin(), c.env.end());
   argv.push_back(RADIOLET_PROGRAM);
-  Subprocess program(argv, {});
-  EXPECT_EQ(program.wait(deadlineIn(20)), 255);
-  const std::string err = program.remainingStderr(deadlineIn(5));
+  ChildProcess program(argv, {});
+  EXPECT_EQ(program.wait(Deadline(2 * kDeadline)), 255);
+  const std::string err = program.remainingStderr();
   EXPECT_EQ(err.rfind("radiolet: cannot show the dialog: ", 0), 0u) << err;
   EXPECT_NE(err.find(c.reason), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.back(), '\n');
-  removeTree(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,

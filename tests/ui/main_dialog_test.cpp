@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "MainDlg.h"
 #include "ProgramTest.h"
-#include "Subprocess.h"
 #include "headless/HeadlessTesting.h"
 #include "platform/bluetooth.h"
 
@@ -163,8 +163,8 @@ TEST_P(SwitchedElsewhereTest, AnotherProcessSwitchingTheRadioUpdatesTheTexts) {
   ASSERT_TRUE(waitForWorker());
   const std::size_t before = gate().setCalls().size();
 
-  Subprocess tool({RADIOLET_RADIO_TOOL, c.command}, {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", simDir()}});
-  EXPECT_EQ(tool.wait(deadlineIn(10)), 0) << tool.remainingStderr(deadlineIn(1));
+  ChildProcess tool({RADIOLET_RADIO_TOOL, c.command}, {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", simDir()}});
+  EXPECT_EQ(tool.wait(), 0) << tool.remainingStderr();
 
   EXPECT_TRUE(waitForTexts(dialog, c.on));
   EXPECT_EQ(radioMode(), c.modeAfter);

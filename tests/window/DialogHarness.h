@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Deadline.h"
 #include "HeadlessWindows.h"
 #include "LittleEndian.h"
 #include "ThreadRun.h"
@@ -18,7 +19,7 @@
 
 namespace radiolet_test {
 
-constexpr std::chrono::milliseconds kDeadline{5000};
+using radiolet::test::kDeadline;
 
 // One item of a template, in dialog units.
 struct Item {

@@ -9,7 +9,7 @@ namespace radiolet::testbus {
 
 namespace {
 
-constexpr int kCallTimeoutMs = 10000;
+constexpr int kCallTimeoutMs = static_cast<int>(radiolet::test::kDeadlineMs);
 
 std::runtime_error failure(const std::string& what, GError* error) {
   std::string message = what + ": " + (error != nullptr ? error->message : "unknown error");
@@ -49,17 +49,17 @@ MockBluez::~MockBluez() {
 }
 
 void MockBluez::start() {
-  m_mock = std::make_unique<ChildProcess>(
+  m_mock = std::make_unique<radiolet::test::ChildProcess>(
       std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "-t", "bluez5"},
-      m_bus.dir() + "/mock.log");
-  if (!waitForOwner(true, std::chrono::seconds(20))) {
+      std::map<std::string, std::string>{}, radiolet::test::ChildOutput::logged(m_bus.dir() + "/mock.log"));
+  if (!waitForOwner(true, 2 * radiolet::test::kDeadline)) {
     throw std::runtime_error("the BlueZ mock did not take org.bluez (see " + m_bus.dir() + "/mock.log)");
   }
 }
 
 void MockBluez::stop() {
   m_mock.reset();
-  if (!waitForOwner(false, std::chrono::seconds(10))) {
+  if (!waitForOwner(false, radiolet::test::kDeadline)) {
     throw std::runtime_error("org.bluez still has an owner after the mock ended");
   }
 }
@@ -98,10 +98,10 @@ bool MockBluez::adapterFlag(const std::string& name, const std::string& property
 }
 
 void MockBluez::setFromOutside(const std::string& name, const std::string& property, const std::string& value) {
-  const int rc =
-      runToEnd({"gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", adapterPath(name), "--method",
-                "org.freedesktop.DBus.Properties.Set", "org.bluez.Adapter1", property, "<" + value + ">"},
-               m_bus.dir() + "/gdbus.log");
+  const int rc = radiolet::test::runToEnd(
+      {"gdbus", "call", "--system", "--dest", "org.bluez", "--object-path", adapterPath(name), "--method",
+       "org.freedesktop.DBus.Properties.Set", "org.bluez.Adapter1", property, "<" + value + ">"},
+      m_bus.dir() + "/gdbus.log");
   if (rc != 0) {
     throw std::runtime_error("gdbus call Set " + property + " failed (see " + m_bus.dir() + "/gdbus.log)");
   }
@@ -149,7 +149,7 @@ void MockBluez::emitAsImpostor(const std::string& path, const std::string& signa
                                const std::vector<std::string>& args) {
   std::vector<std::string> argv{"gdbus", "emit", "--system", "--object-path", path, "--signal", signal};
   argv.insert(argv.end(), args.begin(), args.end());
-  if (runToEnd(argv, m_bus.dir() + "/gdbus.log") != 0) {
+  if (radiolet::test::runToEnd(argv, m_bus.dir() + "/gdbus.log") != 0) {
     throw std::runtime_error("gdbus emit " + signal + " failed");
   }
 }

@@ -67,7 +67,7 @@ class MockBluez {
 
   PrivateBus& m_bus;
   GDBusConnection* m_connection = nullptr;
-  std::unique_ptr<ChildProcess> m_mock;
+  std::unique_ptr<radiolet::test::ChildProcess> m_mock;
 };
 
 }  // namespace radiolet::testbus

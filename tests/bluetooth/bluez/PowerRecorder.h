@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Deadline.h"
 #include "bluetooth/Backend.h"
 
 namespace radiolet::testbus {
@@ -37,7 +38,7 @@ class PowerRecorder {
   }
 
   // True once check() holds, checked now and after each report; false at the deadline.
-  bool waitFor(const std::function<bool()>& check, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+  bool waitFor(const std::function<bool()>& check, std::chrono::milliseconds deadline = radiolet::test::kDeadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {

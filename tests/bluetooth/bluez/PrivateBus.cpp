@@ -10,20 +10,10 @@
 
 namespace radiolet::testbus {
 
-namespace {
-
-std::string makeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/radiolet-bus-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
+PrivateBus::PrivateBus(const std::string& bluezActivation) : m_dir(m_folder.path()) {
+  if (m_dir.empty()) {
     throw std::runtime_error("cannot make a folder for the test bus");
   }
-  return pattern;
-}
-
-}  // namespace
-
-PrivateBus::PrivateBus(const std::string& bluezActivation) : m_dir(makeTempDir()) {
   const std::string config = m_dir + "/bus.conf";
   std::string serviceDir;
   if (!bluezActivation.empty()) {
@@ -54,20 +44,17 @@ PrivateBus::PrivateBus(const std::string& bluezActivation) : m_dir(makeTempDir()
            "  </policy>\n"
            "</busconfig>\n";
   }
-  m_daemon = std::make_unique<ChildProcess>(
+  // The address comes on standard output; what the daemon says of itself goes to its log.
+  m_daemon = std::make_unique<radiolet::test::ChildProcess>(
       std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nosyslog", "--print-address=1"},
-      m_dir + "/daemon.log", true);
-  m_address = m_daemon->readLine(std::chrono::seconds(10));
+      std::map<std::string, std::string>{}, radiolet::test::ChildOutput{logPath(), true, false});
+  m_address = m_daemon->readStdoutLine().value_or("");
   if (m_address.empty()) {
-    throw std::runtime_error("dbus-daemon printed no address");
+    throw std::runtime_error("dbus-daemon printed no address (see " + logPath() + ")");
   }
   setenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.c_str(), 1);
 }
 
-PrivateBus::~PrivateBus() {
-  m_daemon.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(m_dir, ignored);
-}
+PrivateBus::~PrivateBus() { m_daemon.reset(); }
 
 }  // namespace radiolet::testbus

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "TempDir.h"
 
 namespace radiolet::testbus {
 
@@ -14,7 +15,7 @@ class PrivateBus {
   // With a bluezActivation program, the bus starts that program whenever a message asks for org.bluez to
   // be started by activation, and its log says who asked.
   explicit PrivateBus(const std::string& bluezActivation = {});
-  // Ends the daemon and removes its folder.
+  // Ends the daemon; then its folder goes.
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
@@ -29,9 +30,10 @@ class PrivateBus {
   std::string logPath() const { return m_dir + "/daemon.log"; }
 
  private:
+  radiolet::test::TempDir m_folder;
   std::string m_dir;
   std::string m_address;
-  std::unique_ptr<ChildProcess> m_daemon;
+  std::unique_ptr<radiolet::test::ChildProcess> m_daemon;
 };
 
 }  // namespace radiolet::testbus

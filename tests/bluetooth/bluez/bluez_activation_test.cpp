@@ -46,9 +46,10 @@ TEST(BluezActivationTest, NothingTheBackendDoesStartsBlueZ) {
   backend.reset();
 
   // The bus does start it for a client that asks: the log would have shown the backend asking too.
-  runToEnd({"gdbus", "call", "--system", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-            "--method", "org.freedesktop.DBus.StartServiceByName", "org.bluez", "0"},
-           bus.dir() + "/gdbus.log");
+  radiolet::test::runToEnd(
+      {"gdbus", "call", "--system", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+       "--method", "org.freedesktop.DBus.StartServiceByName", "org.bluez", "0"},
+      bus.dir() + "/gdbus.log");
   const std::vector<std::string> requests = activationRequests(bus);
   ASSERT_FALSE(requests.empty()) << "the bus did not log the test's own request (see " << bus.logPath() << ")";
   const std::string ours = "pid=" + std::to_string(::getpid()) + " ";

@@ -7,21 +7,19 @@
 
 #include "BluezTestFixture.h"
 #include "CBluetoothRadio.h"
+#include "ChildProcess.h"
 #include "EventQueue.h"
 #include "Latch.h"
 #include "RadioStateMonitor.h"
-#include "Subprocess.h"
 #include "bluetooth/Testing.h"
 #include "kernel/Testing.h"
 
 namespace radiolet::testbus {
 namespace {
 
-using radiolet::test::deadlineIn;
+using radiolet::test::ChildProcess;
+using radiolet::test::Deadline;
 using radiolet::test::EventQueue;
-using radiolet::test::Subprocess;
-
-constexpr double kDeadlineSeconds = 10;
 
 class BluezProgramTest : public BluezFixture {
  protected:
@@ -44,17 +42,17 @@ class BluezProgramTest : public BluezFixture {
     return flags;
   }
 
-  static std::unique_ptr<Subprocess> tool(const std::vector<std::string>& args) {
+  static std::unique_ptr<ChildProcess> tool(const std::vector<std::string>& args) {
     std::vector<std::string> argv{RADIOLET_RADIO_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Subprocess>(argv, std::map<std::string, std::string>{{"RADIOLET_RADIO", "bluez"}});
+    return std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{{"RADIOLET_RADIO", "bluez"}});
   }
   // Runs radiolet-radio to its end: exit code and standard output.
   static std::pair<int, std::string> run(const std::vector<std::string>& args) {
     auto child = tool(args);
-    std::string out = child->remainingStdout(deadlineIn(kDeadlineSeconds));
-    child->remainingStderr(deadlineIn(kDeadlineSeconds));
-    return {child->wait(deadlineIn(kDeadlineSeconds)).value_or(-1), out};
+    std::string out = child->remainingStdout();
+    child->remainingStderr();
+    return {child->wait().value_or(-1), out};
   }
 };
 
@@ -77,7 +75,7 @@ TEST_F(BluezProgramTest, RadioSwitchTogglesEveryAdapterFromTheRealMode) {
   // says it has.
   EventQueue events;
   bluez.stop();
-  ASSERT_EQ(events.next(kDeadlineSeconds * 1000), std::optional<DWORD>(BTE_STACK_DOWN));
+  ASSERT_EQ(events.next(radiolet::test::kDeadlineMs), std::optional<DWORD>(BTE_STACK_DOWN));
   EXPECT_FALSE(radio.IsEnabled()) << "no BlueZ reads as off";
 }
 
@@ -144,19 +142,19 @@ TEST_F(BluezProgramTest, RadioletRadioReadsSwitchesAndWatchesBlueZ) {
   EXPECT_EQ(run({"status"}), std::make_pair(0, std::string("off\n")));
 
   auto watch = tool({"watch"});
-  ASSERT_TRUE(watch->waitForStderr("watching", deadlineIn(kDeadlineSeconds)));
+  ASSERT_TRUE(watch->waitForStderr("watching"));
   bluez.setFromOutside("hci1", "Powered", "true");
-  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "up");
+  EXPECT_EQ(watch->readStdoutLine(), "up");
   bluez.stop();
-  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down");
+  EXPECT_EQ(watch->readStdoutLine(), "down");
   watch->signal(SIGINT);
-  EXPECT_EQ(watch->wait(deadlineIn(kDeadlineSeconds)), 0);
+  EXPECT_EQ(watch->wait(), 0);
 
   // With BlueZ gone, radiolet-radio falls back to nothing silently wrong: it fails, saying so.
   auto status = tool({"status"});
-  EXPECT_EQ(status->remainingStdout(deadlineIn(kDeadlineSeconds)), "");
-  EXPECT_FALSE(status->remainingStderr(deadlineIn(kDeadlineSeconds)).empty());
-  EXPECT_NE(status->wait(deadlineIn(kDeadlineSeconds)).value_or(0), 0);
+  EXPECT_EQ(status->remainingStdout(), "");
+  EXPECT_FALSE(status->remainingStderr().empty());
+  EXPECT_NE(status->wait().value_or(0), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // it. Tests in parallel each have their own, so they never see each other's switches.
 #include <string>
 
+#include "TempDir.h"
 #include "platform/types.h"
 
 namespace radiolet::test {
@@ -11,7 +12,7 @@ class SimRadio {
  public:
   // Makes the directory and puts the process's stack on a sim backend in it (ADD_FAILURE when it can't).
   SimRadio();
-  // Leaves the process's stack without a radio and removes the directory.
+  // Leaves the process's stack without a radio; then the directory goes.
   ~SimRadio();
   SimRadio(const SimRadio&) = delete;
   SimRadio& operator=(const SimRadio&) = delete;
@@ -23,12 +24,8 @@ class SimRadio {
   void writeModeFile(const std::string& content) const;
 
  private:
+  TempDir m_temp;
   std::string m_dir;
 };
-
-// Removes a directory tree; for temporary directories of tests.
-void removeTree(const std::string& path);
-// A new private (0700) temporary directory.
-std::string makeTempDir();
 
 }  // namespace radiolet::test

@@ -7,40 +7,37 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "EventQueue.h"
 #include "SimRadio.h"
-#include "Subprocess.h"
 #include "platform/bluetooth.h"
 
 namespace {
 
-using radiolet::test::deadlineIn;
+using radiolet::test::ChildProcess;
 using radiolet::test::EventQueue;
+using radiolet::test::kDeadlineMs;
 using radiolet::test::SimRadio;
-using radiolet::test::Subprocess;
-
-constexpr DWORD kDeadlineMs = 5000;
-constexpr double kDeadlineSeconds = 10;
 
 class RadioToolTest : public ::testing::Test {
  protected:
   std::map<std::string, std::string> env() const {
     return {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", m_radio.dir()}};
   }
-  std::unique_ptr<Subprocess> start(const std::vector<std::string>& args) const {
+  std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {RADIOLET_RADIO_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Subprocess>(argv, env());
+    return std::make_unique<ChildProcess>(argv, env());
   }
   // Runs the tool to its end; its exit code and standard output.
   std::pair<int, std::string> run(const std::vector<std::string>& args, std::string* err = nullptr) const {
     auto tool = start(args);
-    std::string out = tool->remainingStdout(deadlineIn(kDeadlineSeconds));
-    std::string error = tool->remainingStderr(deadlineIn(kDeadlineSeconds));
+    std::string out = tool->remainingStdout();
+    std::string error = tool->remainingStderr();
     if (err != nullptr) {
       *err = error;
     }
-    std::optional<int> code = tool->wait(deadlineIn(kDeadlineSeconds));
+    std::optional<int> code = tool->wait();
     EXPECT_TRUE(code.has_value()) << "radiolet-radio did not end";
     return {code.value_or(-1), out};
   }
@@ -87,19 +84,19 @@ class RadioToolWatchTest : public RadioToolTest, public ::testing::WithParamInte
 TEST_P(RadioToolWatchTest, WatchPrintsEachStackEventUntilInterrupted) {
   ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
   auto watch = start({"watch"});
-  ASSERT_TRUE(watch->waitForStderr("watching", deadlineIn(kDeadlineSeconds))) << "watch never registered";
+  ASSERT_TRUE(watch->waitForStderr("watching")) << "watch never registered";
 
   ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
-  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down");
+  EXPECT_EQ(watch->readStdoutLine(), "down");
   ASSERT_EQ(BthSetMode(BTH_CONNECTABLE), 0);
-  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "up");
+  EXPECT_EQ(watch->readStdoutLine(), "up");
   ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
   ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
-  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down") << "connectable to discoverable printed";
+  EXPECT_EQ(watch->readStdoutLine(), "down") << "connectable to discoverable printed";
 
   watch->signal(GetParam());
-  EXPECT_EQ(watch->wait(deadlineIn(kDeadlineSeconds)), 0);
-  EXPECT_EQ(watch->remainingStdout(deadlineIn(kDeadlineSeconds)), "");
+  EXPECT_EQ(watch->wait(), 0);
+  EXPECT_EQ(watch->remainingStdout(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RadioToolWatchTest, ::testing::Values(SIGINT, SIGTERM),
@@ -109,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, RadioToolWatchTest, ::testing::Values(SIGINT, 
 
 TEST_F(RadioToolTest, WatchSeesASwitchByAThirdProcess) {
   auto watch = start({"watch"});
-  ASSERT_TRUE(watch->waitForStderr("watching", deadlineIn(kDeadlineSeconds)));
+  ASSERT_TRUE(watch->waitForStderr("watching"));
   EXPECT_EQ(run({"off"}).first, 0);
-  EXPECT_EQ(watch->readStdoutLine(deadlineIn(kDeadlineSeconds)), "down");
+  EXPECT_EQ(watch->readStdoutLine(), "down");
   watch->signal(SIGINT);
-  EXPECT_EQ(watch->wait(deadlineIn(kDeadlineSeconds)), 0);
+  EXPECT_EQ(watch->wait(), 0);
 }
 
 TEST_F(RadioToolTest, HelpListsEveryCommand) {
@@ -150,14 +147,14 @@ INSTANTIATE_TEST_SUITE_P(Misuses, RadioToolMisuseTest,
 TEST_F(RadioToolTest, RadioThatCannotBeUsedFailsEveryCommand) {
   for (const char* command : {"status", "on", "off", "watch"}) {
     // The default directory of a user whose runtime directory is open to everyone is refused.
-    auto tool = std::make_unique<Subprocess>(
+    auto tool = std::make_unique<ChildProcess>(
         std::vector<std::string>{RADIOLET_RADIO_TOOL, command},
         std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}});
-    EXPECT_EQ(tool->remainingStdout(deadlineIn(kDeadlineSeconds)), "") << command;
-    const std::string err = tool->remainingStderr(deadlineIn(kDeadlineSeconds));
+    EXPECT_EQ(tool->remainingStdout(), "") << command;
+    const std::string err = tool->remainingStderr();
     EXPECT_NE(err.find("refusing /tmp"), std::string::npos) << command << ": " << err;
     EXPECT_NE(err.find("radiolet-radio: "), std::string::npos) << command << ": " << err;
-    EXPECT_EQ(tool->wait(deadlineIn(kDeadlineSeconds)), 1) << command;
+    EXPECT_EQ(tool->wait(), 1) << command;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Subprocess.h"
+#include "ChildProcess.h"
 
 namespace radiolet::test {
 namespace {
@@ -27,10 +27,10 @@ TEST_P(StartRoutineTest, PassesTheArgumentsAndLeavesWithWhatWinMainGave) {
   const MainCase& c = GetParam();
   std::vector<std::string> argv = {START_PROBE};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
-  Subprocess probe(argv, {{"RADIOLET_WINDOW", "headless"}});
-  EXPECT_EQ(probe.wait(deadlineIn(10)), c.exitCode);
-  EXPECT_EQ(probe.remainingStdout(deadlineIn(5)), c.out);
-  EXPECT_EQ(probe.remainingStderr(deadlineIn(5)), c.err);
+  ChildProcess probe(argv, {{"RADIOLET_WINDOW", "headless"}});
+  EXPECT_EQ(probe.wait(), c.exitCode);
+  EXPECT_EQ(probe.remainingStdout(), c.out);
+  EXPECT_EQ(probe.remainingStderr(), c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
