@@ -33,7 +33,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   posted.wParam = wParam;
   posted.lParam = lParam;
   if (!queue->post(posted)) {
-    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   return TRUE;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <new>
 
 namespace plat::window {
 
@@ -24,10 +25,14 @@ PostedQueue::~PostedQueue() { close(m_fd); }
 
 bool PostedQueue::post(const MSG& message) {
   std::lock_guard<std::mutex> hold(m_lock);
-  if (m_messages.size() >= kLimit) {
+  try {
+    m_messages.push_back(message);
+  } catch (const std::bad_alloc&) {
     return false;
   }
-  m_messages.push_back(message);
+  if (m_messages.size() > m_peak) {
+    m_peak = m_messages.size();
+  }
   // The counter only says "not empty": it is raised by the first message and cleared with the last.
   if (m_messages.size() == 1) {
     signal();
@@ -64,6 +69,11 @@ void PostedQueue::drop(HWND window) {
 std::size_t PostedQueue::size() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_messages.size();
+}
+
+std::size_t PostedQueue::peak() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_peak;
 }
 
 void PostedQueue::signal() {

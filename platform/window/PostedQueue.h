@@ -2,6 +2,11 @@
 // One thread's posted messages, in the order posted. Any thread may post; only the owning
 // thread takes. An eventfd is readable exactly while messages wait, so the thread's loop
 // sleeps in poll until there is something to hand out.
+//
+// There is no count limit: memory is. A posted message is often a report that decides what a
+// window shows (the radio's state), and a thread held up for a while (a slow handler) must still
+// find every report, in order, when it comes back; refusing the newest ones would leave the window
+// on a stale state for good. A message costs sizeof(MSG) bytes while it waits.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -13,9 +18,6 @@ namespace plat::window {
 
 class PostedQueue {
  public:
-  // A post fails once this many messages wait.
-  static constexpr std::size_t kLimit = 10000;
-
   // A new queue, or null with the last error set when its eventfd cannot be made.
   static std::shared_ptr<PostedQueue> create();
   ~PostedQueue();
@@ -25,13 +27,15 @@ class PostedQueue {
   // Readable while messages wait.
   int fd() const { return m_fd; }
 
-  // False when the queue is full.
+  // False only when memory for the message cannot be had; the queue keeps what it holds.
   bool post(const MSG& message);
   // The oldest message, or false when none waits.
   bool take(MSG& message);
   // Forgets every message for the window.
   void drop(HWND window);
   std::size_t size() const;
+  // The most messages that have waited at once since the queue was made.
+  std::size_t peak() const;
 
  private:
   explicit PostedQueue(int fd);
@@ -40,6 +44,7 @@ class PostedQueue {
 
   mutable std::mutex m_lock;
   std::deque<MSG> m_messages;
+  std::size_t m_peak = 0;
   int m_fd;
 };
 

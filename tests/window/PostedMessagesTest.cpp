@@ -1,5 +1,5 @@
-// Posted messages on real threads: ordered, waking the dialog's loop, bounded, never starving
-// input, and never reaching a dialog once it is destroyed.
+// Posted messages on real threads: ordered, waking the dialog's loop, never lost while memory lasts,
+// never starving input, and never reaching a dialog once it is destroyed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,32 +73,33 @@ TEST_F(PostedMessages, PostsFromOtherThreadsArriveInOrderAndWakeTheLoop) {
   EXPECT_EQ(next, std::vector<WPARAM>(kPosters, kEach));
 }
 
-TEST_F(PostedMessages, AFullQueueRefusesThePostAndKeepsWhatItHolds) {
-  BOOL overflow = TRUE;
-  DWORD overflowError = 0;
+TEST_F(PostedMessages, AThreadHeldUpLongFindsEveryMessageInOrder) {
+  // Ten times the count a queue with a fixed quota of 10000 would have refused beyond.
+  constexpr WPARAM kWaiting = 100000;
+  WPARAM refused = 0;
+  std::size_t peak = 0;
   Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
     if (message == WM_INITDIALOG) {
       // The loop has not started: everything posted here waits in the thread's queue.
-      for (WPARAM i = 0; i < plat::window::PostedQueue::kLimit; ++i) {
+      for (WPARAM i = 0; i < kWaiting; ++i) {
         if (!PostMessageW(dialog, kCount, i, 0)) {
-          return TRUE;
+          ++refused;
         }
       }
-      overflow = PostMessageW(dialog, kCount, 99999, 0);
-      overflowError = GetLastError();
+      peak = plat::window::thisThreadQueue()->peak();
       return TRUE;
     }
-    if (message == kCount && wParam == plat::window::PostedQueue::kLimit - 1) {
+    if (message == kCount && wParam == kWaiting - 1) {
       EndDialog(dialog, 4);
     }
     return defaultAnswer(dialog, message, wParam, lParam);
   });
   ScriptedDialog run(oneButton());
-  ASSERT_EQ(run.result(), 4);
-  EXPECT_FALSE(overflow);
-  EXPECT_EQ(overflowError, ERROR_NOT_ENOUGH_QUOTA);
+  ASSERT_EQ(run.result(), 4) << "the last message posted never arrived";
+  EXPECT_EQ(refused, 0u);
+  EXPECT_GE(peak, kWaiting) << "they were all waiting at once";
   auto counted = script.seen(kCount);
-  ASSERT_EQ(counted.size(), plat::window::PostedQueue::kLimit);
+  ASSERT_EQ(counted.size(), kWaiting);
   for (std::size_t i = 0; i < counted.size(); ++i) {
     ASSERT_EQ(counted[i].wParam, i);
   }

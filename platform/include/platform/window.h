@@ -114,8 +114,6 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOW = 5;
 
-// A post to a thread whose queue already holds 10000 messages fails with this.
-constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 // Last errors of the window calls.
 constexpr DWORD ERROR_WINDOW_OF_OTHER_THREAD = 1408;
 constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
@@ -160,8 +158,9 @@ int GetWindowTextLengthW(HWND window);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message for the window's thread and returns at once; safe from any thread.
 // Messages arrive in the order posted; one still queued when its window is destroyed is
-// dropped. FALSE with ERROR_INVALID_WINDOW_HANDLE (null or no window) or
-// ERROR_NOT_ENOUGH_QUOTA (the thread's queue is full).
+// dropped. No count limits the queue: every message waits until its thread takes it, however
+// long that thread is busy. FALSE with ERROR_INVALID_WINDOW_HANDLE (null or no window) or
+// ERROR_NOT_ENOUGH_MEMORY (no memory left to hold the message).
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // A number in 0xC000..0xFFFF, the same for every registration of the name (compared without
 // regard to case) in this process; 0 for a null or empty name or when the range is used up.
