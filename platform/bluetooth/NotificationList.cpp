@@ -69,6 +69,16 @@ std::size_t NotificationList::write(const void* data, DWORD size) {
   return delivered;
 }
 
+bool NotificationList::writeTo(HANDLE notification, const void* data, DWORD size) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (const Registration& r : m_registrations) {
+    if (r.notification == notification) {
+      return r.writer->write(data, size, 0, 0) == ERROR_SUCCESS;
+    }
+  }
+  return false;
+}
+
 std::size_t NotificationList::size() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_registrations.size();

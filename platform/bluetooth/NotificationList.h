@@ -26,6 +26,9 @@ class NotificationList {
   // Writes one message into every registered queue, in registration order. The number of queues that
   // took it: a queue that is full, broken or gone loses this message, and only that queue.
   std::size_t write(const void* data, DWORD size);
+  // Writes one message into the one queue registered under notification; false when that queue did not
+  // take it (full, broken, gone) or the handle is unknown.
+  bool writeTo(HANDLE notification, const void* data, DWORD size);
   // How many registrations are held.
   std::size_t size() const;
 

@@ -19,7 +19,19 @@ int Stack::getMode(DWORD& mode) {
   if (!m_backend) {
     return static_cast<int>(ERROR_SERVICE_NOT_ACTIVE);
   }
-  return m_backend->getMode(mode);
+  // The backend is asked without m_edgeMutex: its own thread may be reporting an edge under its locks.
+  std::uint64_t edgesBefore = 0;
+  {
+    std::lock_guard<std::mutex> edges(m_edgeMutex);
+    edgesBefore = m_edges;
+  }
+  const int result = m_backend->getMode(mode);
+  if (result == static_cast<int>(ERROR_SUCCESS)) {
+    std::lock_guard<std::mutex> edges(m_edgeMutex);
+    m_lastRead = mode != BTH_POWER_OFF;
+    m_edgesBeforeRead = edgesBefore;
+  }
+  return result;
 }
 
 int Stack::setMode(DWORD mode) {
@@ -50,7 +62,26 @@ HANDLE Stack::requestNotifications(DWORD eventClass, HANDLE queue) {
       return nullptr;
     }
   }
-  return m_notifications.add(queue);
+  // Under m_edgeMutex, so no edge falls between the registration and the look at what was missed: a
+  // later edge reaches the new queue through onPower, an earlier one through reportMissedEdge.
+  std::lock_guard<std::mutex> edges(m_edgeMutex);
+  const HANDLE notification = m_notifications.add(queue);
+  if (notification != nullptr) {
+    reportMissedEdge(notification);
+  }
+  return notification;
+}
+
+void Stack::reportMissedEdge(HANDLE notification) {
+  // Nothing missed when no edge came since just before the read, whatever the two say: a read that is
+  // ahead of the backend's report has that report (and its edge) still to come.
+  if (!m_lastRead || !m_on || *m_lastRead == *m_on || m_edges == m_edgesBeforeRead) {
+    return;
+  }
+  BTEVENT event{};
+  event.dwEventId = *m_on ? BTE_STACK_UP : BTE_STACK_DOWN;
+  // A queue that cannot take it loses it, as it would lose any event.
+  (void)m_notifications.writeTo(notification, &event, sizeof(event));
 }
 
 bool Stack::stopNotifications(HANDLE notification) {
@@ -77,6 +108,7 @@ void Stack::onPower(bool on) {
   if (!edge) {
     return;
   }
+  ++m_edges;
   BTEVENT event{};
   event.dwEventId = on ? BTE_STACK_UP : BTE_STACK_DOWN;
   m_notifications.write(&event, sizeof(event));

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -266,6 +268,69 @@ TEST_F(StackTest, ReplacingTheStackStopsTheOldBackend) {
   useDrivenBackend(true);
   std::lock_guard<std::mutex> lock(old->mutex);
   EXPECT_TRUE(old->destroyed);
+}
+
+struct MissedEdgeCase {
+  const char* name;
+  bool initialOn;
+  // The mode the backend answers; nullopt: nobody reads it before the queue is registered.
+  std::optional<DWORD> modeRead;
+  std::vector<bool> reportsBefore;  // after the read, before the registration
+  std::vector<bool> reportsAfter;
+  std::vector<DWORD> events;  // in the new queue
+};
+// Shown by name in test listings.
+void PrintTo(const MissedEdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class StackMissedEdgeTest : public StackTest, public ::testing::WithParamInterface<MissedEdgeCase> {};
+
+// A reader shows the mode it read, then registers a queue and follows its events: whatever the radio
+// did in between, it ends on the radio's state, and it is told nothing that did not happen.
+TEST_P(StackMissedEdgeTest, AChangeSinceTheLastReadStartsTheNewQueue) {
+  const MissedEdgeCase& c = GetParam();
+  auto backend = useDrivenBackend(c.initialOn, c.modeRead.value_or(BTH_CONNECTABLE));
+  if (c.modeRead) {
+    DWORD mode = 99;
+    ASSERT_EQ(BthGetMode(&mode), 0);
+    ASSERT_EQ(mode, *c.modeRead);
+  }
+  for (bool on : c.reportsBefore) {
+    backend->report(on);
+  }
+  EventQueue queue;
+  for (bool on : c.reportsAfter) {
+    backend->report(on);
+  }
+  EXPECT_EQ(queue.drain(), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, StackMissedEdgeTest,
+    ::testing::Values(
+        MissedEdgeCase{"NothingChanged", true, BTH_DISCOVERABLE, {}, {true}, {}},
+        MissedEdgeCase{"WentDown", true, BTH_DISCOVERABLE, {false}, {false}, {BTE_STACK_DOWN}},
+        MissedEdgeCase{"CameUp", false, BTH_POWER_OFF, {true}, {}, {BTE_STACK_UP}},
+        MissedEdgeCase{"CameUpThenTheNextEdge", false, BTH_POWER_OFF, {true}, {false}, {BTE_STACK_UP, BTE_STACK_DOWN}},
+        MissedEdgeCase{"DownAndUpAgainEndsAsRead", true, BTH_CONNECTABLE, {false, true}, {}, {}},
+        MissedEdgeCase{"ConnectableToDiscoverableIsNoEdge", true, BTH_CONNECTABLE, {true}, {}, {}},
+        // The read saw the change before the backend reported it: the report is the one event.
+        MissedEdgeCase{"ReadAheadOfItsReport", true, BTH_POWER_OFF, {}, {false}, {BTE_STACK_DOWN}},
+        MissedEdgeCase{"NoReadIsNothingToCompare", true, std::nullopt, {false}, {}, {}}),
+    [](const ::testing::TestParamInfo<MissedEdgeCase>& info) { return info.param.name; });
+
+TEST_F(StackTest, AFailedReadIsNoRead) {
+  auto backend = useDrivenBackend(true, BTH_DISCOVERABLE);
+  DWORD mode = 0;
+  ASSERT_EQ(BthGetMode(&mode), 0);
+  backend->report(false);
+  {
+    std::lock_guard<std::mutex> lock(backend->mutex);
+    backend->getResult = static_cast<int>(ERROR_GEN_FAILURE);
+  }
+  ASSERT_NE(BthGetMode(&mode), 0);
+  // The last read that succeeded said on: the edge down since then is still the news.
+  EventQueue queue;
+  EXPECT_EQ(queue.drain(), std::vector<DWORD>{BTE_STACK_DOWN});
 }
 
 }  // namespace
