@@ -10,6 +10,7 @@
 
 #include "MockBluez.h"
 #include "PrivateBus.h"
+#include "Statistics.h"
 #include "platform/bluetooth.h"
 
 namespace {
@@ -19,11 +20,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBusReads = 2000;
 constexpr int kBatches = 2000;
 constexpr int kCallsPerBatch = 1000;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 bool readPowered(GDBusConnection* connection) {
   GVariant* reply =
@@ -89,8 +85,8 @@ int main() {
     stackNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kCallsPerBatch);
   }
 
-  const double ours = median(stackNs);
-  const double baseline = median(busNs);
+  const double ours = radiolet::bench::median(stackNs);
+  const double baseline = radiolet::bench::median(busNs);
   std::printf("BthGetMode (bluez backend, live view):   median %10.1f ns per call (%d batches of %d, check %u)\n", ours,
               kBatches, kCallsPerBatch, sink / (kBatches * kCallsPerBatch));
   std::printf("GDBus Properties.Get Powered, same mock: median %10.1f ns per call (%d calls)\n", baseline, kBusReads);

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "RadioStateMonitor.h"
+#include "Statistics.h"
+#include "TempDir.h"
 #include "bluetooth/Backend.h"
 #include "bluetooth/Testing.h"
 #include "kernel/Testing.h"
@@ -121,10 +123,9 @@ Figures measure(Sink& sink, const Emit& emit, std::uint64_t throughputEvents, st
     emit(throughputEvents + i);
     sink.waitDone();
   }
-  std::vector<std::int64_t>& l = sink.latencies();
-  std::sort(l.begin(), l.end());
-  f.medianUs = static_cast<double>(l[l.size() / 2]) / 1000.0;
-  f.p99Us = static_cast<double>(l[l.size() * 99 / 100]) / 1000.0;
+  const std::vector<double> us(sink.latencies().begin(), sink.latencies().end());
+  f.medianUs = radiolet::bench::median(us) / 1000.0;
+  f.p99Us = radiolet::bench::quantile(us, 0.99) / 1000.0;
   return f;
 }
 
@@ -223,15 +224,6 @@ void print(const char* name, const Figures& f, const Figures& base) {
       f.eventsPerSecond, f.medianUs, f.p99Us, base.eventsPerSecond / f.eventsPerSecond, f.medianUs / base.medianUs);
 }
 
-std::string makeSimDir() {
-  std::string pattern = "/tmp/radiolet-bench-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
-}
-
 }  // namespace
 
 int main() {
@@ -261,7 +253,11 @@ int main() {
   }
 
   Figures sim;
-  const std::string dir = makeSimDir();
+  radiolet::test::TempDir simDir;
+  const std::string& dir = simDir.path();
+  if (dir.empty()) {
+    return 1;
+  }
   {
     plat::bluetooth::testing::useBackend(plat::bluetooth::testing::simBackendIn(dir.c_str()));
     BthSetMode(BTH_POWER_OFF);
@@ -273,8 +269,6 @@ int main() {
     monitor.Stop();
     plat::bluetooth::testing::useBackend(nullptr);
   }
-  ::unlink((dir + "/mode").c_str());
-  ::rmdir(dir.c_str());
 
   std::printf("stack event -> callback: CRadioStateMonitor against a raw eventfd + deque hand-off (same run)\n");
   std::printf("  %-34s %12.0f ev/s  median %7.2f us  p99 %7.2f us\n", "raw eventfd + deque (baseline)",

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Statistics.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -98,12 +99,6 @@ void measure(Way& way, int rounds, std::vector<double>& out) {
   }
 }
 
-double quantile(std::vector<double> values, double q) {
-  const std::size_t at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-  return values[at];
-}
-
 }  // namespace
 
 int main() {
@@ -118,6 +113,7 @@ int main() {
     measure(platform, kBlock, platformNs);
     measure(raw, kBlock, rawNs);
   }
+  using radiolet::bench::quantile;
   const double pm = quantile(platformNs, 0.5), p99 = quantile(platformNs, 0.99);
   const double rm = quantile(rawNs, 0.5), r99 = quantile(rawNs, 0.99);
   std::printf("event hand-off, set on one thread to the waiting thread's return, %d rounds each\n", kRounds);

@@ -23,8 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "Deadline.h"
 #include "DrivenBackend.h"
 #include "Latch.h"
+#include "Statistics.h"
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"
 #include "kernel/Testing.h"
@@ -37,16 +39,13 @@ namespace {
 namespace hl = plat::window::headless;
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 2000;
-constexpr std::chrono::milliseconds kDeadline{5000};
+using radiolet::test::kDeadline;
 
 struct Figures {
   double medianUs = 0, meanUs = 0;
 };
 
-Figures figuresOf(std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], std::accumulate(us.begin(), us.end(), 0.0) / static_cast<double>(us.size())};
-}
+Figures figuresOf(const std::vector<double>& us) { return {radiolet::bench::median(us), radiolet::bench::mean(us)}; }
 
 double microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 

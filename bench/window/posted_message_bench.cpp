@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Statistics.h"
 #include "platform/window.h"
 #include "resources/ResourceExtent.h"
 
@@ -95,17 +96,14 @@ std::vector<std::uint8_t> dialogTemplate() {
   return b;
 }
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * (v.size() - 1))];
-}
-
 struct Figures {
   double median = 0;
   double p99 = 0;
 };
 
-Figures figures(const std::vector<double>& ns) { return {percentile(ns, 0.5), percentile(ns, 0.99)}; }
+Figures figures(const std::vector<double>& ns) {
+  return {radiolet::bench::median(ns), radiolet::bench::quantile(ns, 0.99)};
+}
 
 }  // namespace
 

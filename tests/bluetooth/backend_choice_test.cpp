@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NamedCase.h"
 #include "bluetooth/BackendChoice.h"
 
 namespace {
@@ -37,8 +38,7 @@ std::unique_ptr<Backend> make() {
 
 const std::vector<BackendEntry> kRows = {{"bluez", &make<kBluez>, &make<kBluezNamed>}, {"sim", &make<kSim>}};
 
-struct ChoiceCase {
-  const char* name;
+struct ChoiceCase : radiolet::test::NamedCase {
   const char* named;
   std::array<bool, 3> available;
   int chosen;  // a Maker, or -1 for none
@@ -46,8 +46,6 @@ struct ChoiceCase {
   // Text the one line on standard error must hold; empty: nothing may be said.
   const char* says;
 };
-// Shown by name in test listings.
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class BackendChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -90,6 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NamedBluezUsesItsNamedMaker", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
                       ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", kNoBluez, -1, {0, 1, 0}, "bluez"},
                       ChoiceCase{"UnknownNameTriesNothing", "wifi", kAll, -1, {0, 0, 0}, "RADIOLET_RADIO=wifi"}),
-    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "Deadline.h"
 #include "EventQueue.h"
+#include "NamedCase.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
 #include "platform/bluetooth.h"
@@ -80,14 +81,11 @@ TEST(SimBackendTest, SwitchByAnotherUserOfTheDirectoryIsAnEvent) {
   EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN) << "1 to 2 must not be an event";
 }
 
-struct OutsideWrite {
-  const char* name;
+struct OutsideWrite : radiolet::test::NamedCase {
   // Changes the file behind the stack's back, the radio being off.
   void (*change)(const SimRadio& radio);
   DWORD modeAfter;
 };
-// Shown by name in test listings.
-void PrintTo(const OutsideWrite& c, std::ostream* os) { *os << c.name; }
 
 class SimOutsideWriteTest : public ::testing::TestWithParam<OutsideWrite> {};
 
@@ -121,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideWrite{"EmptiedReadsFresh", [](const SimRadio& r) { r.writeModeFile(""); }, BTH_CONNECTABLE},
         OutsideWrite{"RemovedReadsFresh", [](const SimRadio& r) { ASSERT_EQ(::unlink(r.modeFile().c_str()), 0); },
                      BTH_CONNECTABLE}),
-    [](const ::testing::TestParamInfo<OutsideWrite>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 TEST(SimBackendTest, RefusedDirectoryGivesNoRadio) {
   EXPECT_EQ(plat::bluetooth::testing::simBackendIn("/tmp"), nullptr) << "/tmp is open to everyone";

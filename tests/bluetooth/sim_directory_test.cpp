@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "NamedCase.h"
 #include "TempDir.h"
 #include "bluetooth/sim/SimDirectory.h"
 
@@ -14,15 +15,12 @@ namespace {
 using plat::bluetooth::sim::SimDirectory;
 using radiolet::test::TempDir;
 
-struct DirCase {
-  const char* name;
+struct DirCase : radiolet::test::NamedCase {
   // Prepares `path` inside the test's base directory; false to skip (e.g. needs root).
   bool (*prepare)(const std::string& base, const std::string& path);
   bool accepted;
   const char* reason;  // part of the refusal
 };
-// Shown by name in test listings.
-void PrintTo(const DirCase& c, std::ostream* os) { *os << c.name; }
 
 bool nothing(const std::string&, const std::string&) { return true; }
 bool privateDir(const std::string&, const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
@@ -82,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirCase{"SymbolicLink", &linkToPrivateDir, false, "symbolic link"},
                       DirCase{"RegularFile", &regularFile, false, "not a directory"},
                       DirCase{"SomeoneElses", &someoneElses, false, "belongs to uid 65534"}),
-    [](const ::testing::TestParamInfo<DirCase>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 TEST(SimDirectoryDefaults, PathComesFromTheEnvironmentInOrder) {
   // Run in its own process by ctest, so changing the environment here touches no other test.

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "NamedCase.h"
 #include "TempDir.h"
 #include "bluetooth/sim/ModeFile.h"
 
@@ -34,14 +35,11 @@ class ModeFileTest : public ::testing::Test {
   int m_fd = -1;
 };
 
-struct ContentCase {
-  const char* name;
+struct ContentCase : radiolet::test::NamedCase {
   bool exists;
   std::string content;
   DWORD mode;
 };
-// Shown by name in test listings.
-void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
 
 class ModeFileContentTest : public ModeFileTest, public ::testing::WithParamInterface<ContentCase> {};
 
@@ -70,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               2),
                                   kFresh},
                       ContentCase{"LeadingSpace", true, " 0\n", kFresh}),
-    [](const ::testing::TestParamInfo<ContentCase>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 TEST_F(ModeFileTest, FreshRadioIsOn) { EXPECT_NE(ModeFile::kFreshMode, 0u); }
 

@@ -14,6 +14,7 @@
 
 #include "DrivenBackend.h"
 #include "EventQueue.h"
+#include "NamedCase.h"
 #include "bluetooth/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
@@ -28,14 +29,11 @@ class StackTest : public ::testing::Test {
   void TearDown() override { plat::bluetooth::testing::useBackend(nullptr); }
 };
 
-struct EdgeCase {
-  const char* name;
+struct EdgeCase : radiolet::test::NamedCase {
   bool initialOn;
   std::vector<bool> reports;
   std::vector<DWORD> events;
 };
-// Shown by name in test listings.
-void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class StackEdgeTest : public StackTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -56,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"GoingDown", true, {false}, {BTE_STACK_DOWN}}, EdgeCase{"RepeatsAreNoEvents", true, {true, true}, {}},
         EdgeCase{"RepeatedDownIsOneEvent", true, {false, false, false}, {BTE_STACK_DOWN}},
         EdgeCase{"Alternation", false, {true, true, false, false, true}, {BTE_STACK_UP, BTE_STACK_DOWN, BTE_STACK_UP}}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 TEST_F(StackTest, EveryRegisteredQueueGetsEveryEventInOrder) {
   auto backend = useDrivenBackend(false);
@@ -141,15 +139,12 @@ TEST_F(StackTest, ConcurrentReportsGiveEveryQueueTheSameStrictlyAlternatingEvent
   }
 }
 
-struct RefusedRequest {
-  const char* name;
+struct RefusedRequest : radiolet::test::NamedCase {
   DWORD eventClass;
   // Makes the handle to pass; may return null.
   HANDLE (*make)(HANDLE readEnd);
   DWORD error;
 };
-// Shown by name in test listings.
-void PrintTo(const RefusedRequest& c, std::ostream* os) { *os << c.name; }
 
 class StackRequestTest : public StackTest, public ::testing::WithParamInterface<RefusedRequest> {};
 
@@ -193,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedRequest{"WriteEnd", BTE_CLASS_STACK, &writeEndOf, ERROR_INVALID_HANDLE},
                       RefusedRequest{"NotAQueue", BTE_CLASS_STACK, &anEvent, ERROR_INVALID_HANDLE},
                       RefusedRequest{"ClosedQueue", BTE_CLASS_STACK, &aClosedQueue, ERROR_INVALID_HANDLE}),
-    [](const ::testing::TestParamInfo<RefusedRequest>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 TEST_F(StackTest, StopRefusesNullUnknownAndSpentHandles) {
   useDrivenBackend(false);

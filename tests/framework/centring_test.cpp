@@ -5,25 +5,23 @@
 
 #include <ostream>
 
+#include "NamedCase.h"
+
 namespace plat::framework {
 namespace {
 
-struct CentringCase {
-  const char* what;
+struct CentringCase : radiolet::test::NamedCase {
   Area window;  // only the size counts
   Area reference;
   Area workArea;
   Corner expected;
 };
 
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const CentringCase& c, std::ostream* os) { *os << c.what; }
-
 class CentringTest : public ::testing::TestWithParam<CentringCase> {};
 
 TEST_P(CentringTest, PutsTheCornerWhereExpected) {
   const CentringCase& c = GetParam();
-  EXPECT_EQ(centredCorner(c.window, c.reference, c.workArea), c.expected) << c.what;
+  EXPECT_EQ(centredCorner(c.window, c.reference, c.workArea), c.expected) << c.name;
 }
 
 constexpr Area kScreen{0, 0, 800, 600};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Latch.h"
+#include "NamedCase.h"
 #include "ProbeDialog.h"
 
 namespace plat::framework::probe {
@@ -17,14 +18,10 @@ namespace {
 
 using radiolet::test::Latch;
 
-struct FinalCase {
-  const char* what;
+struct FinalCase : radiolet::test::NamedCase {
   bool mapTakesFinalMessage;
   std::size_t hookCalls;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const FinalCase& c, std::ostream* os) { *os << c.what; }
 
 class FinalMessageTest : public DialogTest, public ::testing::WithParamInterface<FinalCase> {};
 
@@ -34,7 +31,7 @@ TEST_P(FinalMessageTest, AttachesOnTheFirstMessageAndLetsGoAfterTheFinalOne) {
   dialog.takeFinalMessage = c.mapTakesFinalMessage;
   EXPECT_EQ(dialog.Handle(), nullptr);
 
-  EXPECT_EQ(runAndCancel(dialog, 0x5A5A), IDCANCEL) << c.what;
+  EXPECT_EQ(runAndCancel(dialog, 0x5A5A), IDCANCEL) << c.name;
 
   ASSERT_FALSE(dialog.seen.empty());
   const HWND window = dialog.seen.front().window;
@@ -51,12 +48,12 @@ TEST_P(FinalMessageTest, AttachesOnTheFirstMessageAndLetsGoAfterTheFinalOne) {
   EXPECT_EQ(dialog.seen[dialog.seen.size() - 2].message, WM_DESTROY);
   EXPECT_EQ(dialog.seen.back().message, kFinalMessage);
 
-  ASSERT_EQ(dialog.finalHooks.size(), c.hookCalls) << c.what;
+  ASSERT_EQ(dialog.finalHooks.size(), c.hookCalls) << c.name;
   if (c.hookCalls) {
     EXPECT_EQ(dialog.finalHooks.front(), std::make_pair(window, HWND{nullptr}));
   }
   // Either way the object holds no window once the run is over.
-  EXPECT_EQ(dialog.Handle(), nullptr) << c.what;
+  EXPECT_EQ(dialog.Handle(), nullptr) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinalMessageTest,
@@ -84,14 +81,10 @@ TEST_F(DialogTest, HandledResultsAreTheMessageResultAndUnhandledOnesAreNot) {
   EXPECT_EQ(slotAfterDecline, 42);
 }
 
-struct InitAnswerCase {
-  const char* name;
+struct InitAnswerCase : radiolet::test::NamedCase {
   LRESULT answer;
   bool buttonFocused;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const InitAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class InitAnswerTest : public DialogTest, public ::testing::WithParamInterface<InitAnswerCase> {};
 
@@ -111,7 +104,7 @@ TEST_P(InitAnswerTest, InitialisationsAnswerComesFromTheProcedureItself) {
 INSTANTIATE_TEST_SUITE_P(Cases, InitAnswerTest,
                          ::testing::Values(InitAnswerCase{"FocusWanted", TRUE, true},
                                            InitAnswerCase{"NoFocus", FALSE, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 TEST_F(DialogTest, EachThreadAttachesTheDialogItRecordedEvenWhenAnotherRecordedSince) {
   // The early thread records its dialog and waits until the late thread has recorded its own; the late

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "NamedCase.h"
 #include "ProbeDialog.h"
 
 namespace plat::framework::probe {
@@ -51,15 +52,11 @@ TEST_F(DialogTest, BindingTakesEachControlOnceAndLeavesBoundMembersAlone) {
   }
 }
 
-struct OwnerCase {
-  const char* name;
+struct OwnerCase : radiolet::test::NamedCase {
   bool withOwner;
   bool ownerVisible;
   bool aroundOwner;  // else on the work area
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
 
 class CentringOnOwnerTest : public DialogTest, public ::testing::WithParamInterface<OwnerCase> {};
 
@@ -105,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CentringOnOwnerTest,
                          ::testing::Values(OwnerCase{"VisibleOwner", true, true, true},
                                            OwnerCase{"HiddenOwner", true, false, false},
                                            OwnerCase{"NoOwner", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 }  // namespace
 }  // namespace plat::framework::probe

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "NamedCase.h"
 #include "platform/framework/MessageMap.h"
 
 namespace plat::framework {
@@ -59,8 +60,7 @@ class Recorder {
   }
 };
 
-struct WalkCase {
-  const char* what;
+struct WalkCase : radiolet::test::NamedCase {
   UINT message;
   WPARAM wParam;
   BOOL handled;
@@ -68,18 +68,15 @@ struct WalkCase {
   const char* calls;
 };
 
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
-
 class MessageRowsTest : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(MessageRowsTest, WalksTheRowsInOrder) {
   const WalkCase& c = GetParam();
   Recorder recorder;
   LRESULT result = -1;
-  EXPECT_EQ(recorder.Map(c.message, c.wParam, 0, result), c.handled) << c.what;
-  EXPECT_EQ(result, c.result) << c.what;
-  EXPECT_EQ(recorder.calls, c.calls) << c.what;
+  EXPECT_EQ(recorder.Map(c.message, c.wParam, 0, result), c.handled) << c.name;
+  EXPECT_EQ(result, c.result) << c.name;
+  EXPECT_EQ(recorder.calls, c.calls) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,7 @@
 #include "Deadline.h"
 #include "DrivenBackend.h"
 #include "Latch.h"
+#include "NamedCase.h"
 #include "RadioStateMonitor.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
@@ -117,13 +118,10 @@ class RadioStateMonitorTest : public ::testing::Test {
   std::shared_ptr<radiolet::test::DrivenBackend::State> m_backend;
 };
 
-struct RecordCase {
-  const char* name;
+struct RecordCase : radiolet::test::NamedCase {
   std::vector<DWORD> ids;
   std::vector<bool> calls;
 };
-// Shown by name in test listings.
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class MonitorRecordTest : public RadioStateMonitorTest, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -151,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Records, MonitorRecordTest,
                                            RecordCase{"InQueueOrder",
                                                       {BTE_STACK_DOWN, BTE_STACK_UP, 7, BTE_STACK_UP},
                                                       {false, true, false, true}}),
-                         [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+                         radiolet::test::caseName);
 
 TEST_F(RadioStateMonitorTest, EmptyRecordGivesNoCall) {
   CRadioStateMonitor monitor;

@@ -9,6 +9,7 @@
 #include "ChildProcess.h"
 #include "DrivenBackend.h"
 #include "EventQueue.h"
+#include "NamedCase.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
 #include "platform/bluetooth.h"
@@ -28,14 +29,11 @@ class BluetoothRadioTest : public ::testing::Test {
   }
 };
 
-struct QueryCase {
-  const char* name;
+struct QueryCase : radiolet::test::NamedCase {
   DWORD mode;
   int result;
   bool enabled;
 };
-// Shown by name in test listings.
-void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
 class BluetoothRadioQueryTest : public BluetoothRadioTest, public ::testing::WithParamInterface<QueryCase> {};
 
@@ -58,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BluetoothRadioQueryTest,
                                            QueryCase{"FailureWithWordWritten", BTH_POWER_OFF,
                                                      static_cast<int>(ERROR_DEVICE_NOT_CONNECTED), false},
                                            QueryCase{"AnyNonZeroResultFails", BTH_DISCOVERABLE, 1, false}),
-                         [](const ::testing::TestParamInfo<QueryCase>& info) { return info.param.name; });
+                         radiolet::test::caseName);
 
 TEST_F(BluetoothRadioTest, NoRadioAtAllReadsAsOff) {
   plat::bluetooth::testing::useBackend(nullptr);

@@ -6,26 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "NamedCase.h"
 #include "start/CommandLine.h"
 #include "start/FailureReport.h"
 
 namespace plat::start {
 namespace {
 
-struct LineCase {
-  const char* what;
+struct LineCase : radiolet::test::NamedCase {
   std::vector<const char*> argv;
   std::u16string expected;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(CommandLineTest, JoinsTheArgumentsAfterTheProgramName) {
   const LineCase& c = GetParam();
-  EXPECT_EQ(commandLineFrom(static_cast<int>(c.argv.size()), c.argv.data()), c.expected) << c.what;
+  EXPECT_EQ(commandLineFrom(static_cast<int>(c.argv.size()), c.argv.data()), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,20 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
                                {"radiolet", "gr\xC3\xBC\xC3\x9F", "\xF0\x9F\x93\xB6"},
                                u"gr\u00FC\u00DF \U0001F4F6"}));
 
-struct Utf8Case {
-  const char* what;
+struct Utf8Case : radiolet::test::NamedCase {
   std::string bytes;
   std::u16string expected;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.what; }
 
 class Utf8Test : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Test, ReplacesWhatIsNotWellFormed) {
   const Utf8Case& c = GetParam();
-  EXPECT_EQ(utf16FromUtf8(c.bytes), c.expected) << c.what;
+  EXPECT_EQ(utf16FromUtf8(c.bytes), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,

@@ -7,19 +7,17 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "NamedCase.h"
 
 namespace radiolet::test {
 namespace {
 
-struct MainCase {
-  const char* name;
+struct MainCase : radiolet::test::NamedCase {
   std::vector<std::string> args;
   int exitCode;
   std::string out;  // the whole of standard output
   std::string err;  // the whole of standard error
 };
-
-void PrintTo(const MainCase& c, std::ostream* os) { *os << c.name; }
 
 class StartRoutineTest : public ::testing::TestWithParam<MainCase> {};
 
@@ -56,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  70,
                  "",
                  "start_probe: stopped by an unhandled exception of unknown type\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
 }  // namespace
 }  // namespace radiolet::test

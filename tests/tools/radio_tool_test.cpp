@@ -9,6 +9,7 @@
 
 #include "ChildProcess.h"
 #include "EventQueue.h"
+#include "NamedCase.h"
 #include "SimRadio.h"
 #include "platform/bluetooth.h"
 
@@ -121,12 +122,9 @@ TEST_F(RadioToolTest, HelpListsEveryCommand) {
   }
 }
 
-struct Misuse {
-  const char* name;
+struct Misuse : radiolet::test::NamedCase {
   std::vector<std::string> args;
 };
-// Shown by name in test listings.
-void PrintTo(const Misuse& c, std::ostream* os) { *os << c.name; }
 
 class RadioToolMisuseTest : public RadioToolTest, public ::testing::WithParamInterface<Misuse> {};
 
@@ -142,7 +140,7 @@ TEST_P(RadioToolMisuseTest, MisuseIsOneLineOnStandardErrorAndFailure) {
 INSTANTIATE_TEST_SUITE_P(Misuses, RadioToolMisuseTest,
                          ::testing::Values(Misuse{"NoCommand", {}}, Misuse{"UnknownCommand", {"toggle"}},
                                            Misuse{"ExtraArgument", {"status", "now"}}),
-                         [](const ::testing::TestParamInfo<Misuse>& info) { return info.param.name; });
+                         radiolet::test::caseName);
 
 TEST_F(RadioToolTest, RadioThatCannotBeUsedFailsEveryCommand) {
   for (const char* command : {"status", "on", "off", "watch"}) {

@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "MainDlg.h"
+#include "NamedCase.h"
 #include "ProgramTest.h"
 #include "SimRadio.h"
 #include "bluetooth/Testing.h"
@@ -30,13 +31,9 @@ namespace kt = plat::kernel::testing;
 
 enum class Close { Escape, CloseBox, CancelWithOddCode };
 
-struct CloseCase {
-  const char* name;
+struct CloseCase : radiolet::test::NamedCase {
   Close close;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosingTest : public ProgramTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -67,16 +64,12 @@ TEST_P(ClosingTest, EndsWithTwoAndLeavesNothingOpen) {
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest,
                          ::testing::Values(CloseCase{"Escape", Close::Escape}, CloseCase{"CloseBox", Close::CloseBox},
                                            CloseCase{"CancelWithAnyCode", Close::CancelWithOddCode}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
-struct PlaceCase {
-  const char* name;
+struct PlaceCase : radiolet::test::NamedCase {
   plat::window::Rect screen;
   plat::window::Rect workArea;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class PlacementTest : public ProgramTest, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -105,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlaceCase{"WorkAreaOffTheOrigin", {0, 0, 1280, 800}, {300, 120, 1000, 760}},
                       PlaceCase{"ScreenLeftOfTheOrigin", {-1600, 0, 0, 900}, {-1500, 40, -100, 900}},
                       PlaceCase{"WorkAreaSmallerThanTheDialog", {0, 0, 1024, 768}, {500, 400, 540, 420}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
 // The dialog as the program runs it, with a look at its map: what the worker still did when WM_DESTROY's
 // handling returned, and which reports reached the dialog.
@@ -220,14 +213,10 @@ TEST_F(ProgramTest, ClosingWhenTheWorkerNeverStartedReturnsAtOnce) {
   kt::failNextCreateThread(0);
 }
 
-struct CommandLineCase {
-  const char* name;
+struct CommandLineCase : radiolet::test::NamedCase {
   const char16_t* commandLine;  // null: none at all
   int showCommand;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public ProgramTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
@@ -252,17 +241,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest,
                                            CommandLineCase{"DisableHidden", u"--disable", SW_HIDE},
                                            CommandLineCase{"Words", u"/off \"two words\" 0", SW_SHOW},
                                            CommandLineCase{"Exit", u"--exit-code 1", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 enum class Trouble { ModuleOutOfMemory, ComInTheOtherModel };
 
-struct TroubleCase {
-  const char* name;
+struct TroubleCase : radiolet::test::NamedCase {
   Trouble trouble;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const TroubleCase& c, std::ostream* os) { *os << c.name; }
 
 class TroubledStartTest : public ProgramTest, public ::testing::WithParamInterface<TroubleCase> {};
 
@@ -300,16 +285,12 @@ TEST_P(TroubledStartTest, TheDialogIsShownAllTheSame) {
 INSTANTIATE_TEST_SUITE_P(Troubles, TroubledStartTest,
                          ::testing::Values(TroubleCase{"ModuleOutOfMemory", Trouble::ModuleOutOfMemory},
                                            TroubleCase{"ComInTheOtherModel", Trouble::ComInTheOtherModel}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
-struct NoDisplayCase {
-  const char* name;
+struct NoDisplayCase : radiolet::test::NamedCase {
   std::vector<std::string> env;  // arguments of env(1) before the program
   const char* reason;            // a part of the line on standard error
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class NoDisplayTest : public ::testing::TestWithParam<NoDisplayCase> {};
 
@@ -340,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest,
                          ::testing::Values(NoDisplayCase{"NoneNamed", {}, "DISPLAY"},
                                            NoDisplayCase{"EmptyNames", {"DISPLAY=", "WAYLAND_DISPLAY="}, "DISPLAY"},
                                            NoDisplayCase{"AnXDisplayThatIsNotThere", {"DISPLAY=:1999"}, ":1999"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 }  // namespace
 }  // namespace radiolet::test

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "MainDlg.h"
+#include "NamedCase.h"
 #include "ProgramTest.h"
 #include "headless/HeadlessTesting.h"
 #include "platform/bluetooth.h"
@@ -21,14 +22,10 @@ namespace hl = plat::window::headless;
 
 UINT radioStateMessage() { return RegisterWindowMessageW(u"UWM_RADIO_STATE_CHANGED"); }
 
-struct StartCase {
-  const char* name;
+struct StartCase : radiolet::test::NamedCase {
   DWORD mode;
   bool on;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class TextsAtStartTest : public ProgramTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -58,19 +55,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, TextsAtStartTest,
                          ::testing::Values(StartCase{"Off", BTH_POWER_OFF, false},
                                            StartCase{"Connectable", BTH_CONNECTABLE, true},
                                            StartCase{"Discoverable", BTH_DISCOVERABLE, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 enum class Press { Click, Enter, Space };
 
-struct PressCase {
-  const char* name;
+struct PressCase : radiolet::test::NamedCase {
   DWORD mode;
   Press press;
   DWORD asked;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class PressTest : public ProgramTest, public ::testing::WithParamInterface<PressCase> {};
 
@@ -116,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, PressTest,
                                            PressCase{"OffClickedOn", BTH_POWER_OFF, Press::Click, 2},
                                            PressCase{"OffEnterOn", BTH_POWER_OFF, Press::Enter, 2},
                                            PressCase{"DiscoverableSpaceOff", BTH_DISCOVERABLE, Press::Space, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 TEST_F(ProgramTest, EveryToggleCommandReadsTheModeAfreshWhateverItsNotificationCode) {
   setRadio(BTH_DISCOVERABLE);
@@ -140,16 +133,12 @@ TEST_F(ProgramTest, EveryToggleCommandReadsTheModeAfreshWhateverItsNotificationC
   EXPECT_EQ(program->result(), INT_PTR{IDCANCEL});
 }
 
-struct ElsewhereCase {
-  const char* name;
+struct ElsewhereCase : radiolet::test::NamedCase {
   DWORD mode;
   const char* command;  // of radiolet-radio
   bool on;
   DWORD modeAfter;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const ElsewhereCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchedElsewhereTest : public ProgramTest, public ::testing::WithParamInterface<ElsewhereCase> {};
 
@@ -177,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SwitchedElsewhereTest,
                          ::testing::Values(ElsewhereCase{"Off", BTH_DISCOVERABLE, "off", false, 0},
                                            ElsewhereCase{"On", BTH_POWER_OFF, "on", true, 2},
                                            ElsewhereCase{"Connectable", BTH_POWER_OFF, "connectable", true, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         radiolet::test::caseName);
 
 TEST_F(ProgramTest, AnyNonZeroWParamIsOnAndLParamIsIgnored) {
   setRadio(BTH_POWER_OFF);
@@ -206,16 +195,12 @@ TEST_F(ProgramTest, AnyNonZeroWParamIsOnAndLParamIsIgnored) {
 // CMainDlg's map, called directly on a dialog object that has no window.
 class MapProbe : public CMainDlg {};
 
-struct MapCase {
-  const char* name;
+struct MapCase : radiolet::test::NamedCase {
   UINT message;  // 0: the registered message
   WPARAM wParam;
   DWORD mapId;
   BOOL handled;
 };
-
-// Shown in test names and failures by what it is, not by its bytes.
-void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageMapTest : public ::testing::TestWithParam<MapCase> {};
 
@@ -238,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{"RegisteredOnMapOne", 0, 1, 1, FALSE},
                       MapCase{"ToggleOnMapTwo", WM_COMMAND, MAKEWPARAM(IDC_TOGGLE_BUTTON, 0), 2, FALSE},
                       MapCase{"CancelOnMapAllBits", WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0xFFFFFFFFu, FALSE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
 TEST_F(ProgramTest, IdokDoesNotEndTheDialog) {
   setRadio(BTH_POWER_OFF);

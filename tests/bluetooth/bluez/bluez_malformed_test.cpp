@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "BluezTestFixture.h"
+#include "NamedCase.h"
 
 namespace radiolet::testbus {
 namespace {
@@ -9,13 +10,9 @@ namespace {
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
 
-struct BadSignal {
-  const char* name;
+struct BadSignal : radiolet::test::NamedCase {
   std::function<void(MockBluez&)> send;
 };
-
-// Tests are named by their case, never by the bytes of it.
-void PrintTo(const BadSignal& c, std::ostream* os) { *os << c.name; }
 
 class BluezMalformedTest : public BluezFixture, public ::testing::WithParamInterface<BadSignal> {};
 
@@ -94,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   b.emitAsImpostor("/org/freedesktop/DBus", "org.freedesktop.DBus.NameOwnerChanged",
                                                    {"'org.bluez'", "':1.1'", "''"});
                                 }}),
-    [](const ::testing::TestParamInfo<BadSignal>& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
 using BluezMalformedAnswerTest = BluezFixture;
 

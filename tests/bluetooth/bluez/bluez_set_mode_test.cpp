@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "BluezTestFixture.h"
+#include "NamedCase.h"
 
 namespace radiolet::testbus {
 namespace {
@@ -11,17 +12,13 @@ namespace {
 using plat::bluetooth::createBluezBackend;
 using plat::bluetooth::createNamedBluezBackend;
 
-struct SetCase {
-  const char* name;
+struct SetCase : radiolet::test::NamedCase {
   std::vector<AdapterSetup> before;
   DWORD mode;
   bool powered;       // expected on every adapter afterwards
   bool discoverable;  // expected on every powered adapter afterwards
   std::vector<bool> edges;
 };
-
-// Tests are named by their case, never by the bytes of it.
-void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class BluezSetModeTest : public BluezFixture, public ::testing::WithParamInterface<SetCase> {};
 
@@ -64,21 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {false, true}},
         SetCase{
             "OffFromOn", {{"hci0", true, true}, {"hci1", true, false}}, BTH_POWER_OFF, false, false, {true, false}}),
-    [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
-struct RefusalCase {
-  const char* error;
+struct RefusalCase : radiolet::test::NamedCase {
   DWORD code;
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.error; }
 
 class BluezRefusalTest : public BluezFixture, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(BluezRefusalTest, RefusalIsReportedAndTheOtherAdaptersStillSwitch) {
   bluez.start();
   addAdapters({{"hci0", false, false}, {"hci1", false, false}});
-  bluez.failSetsWith("hci1", GetParam().error);
+  bluez.failSetsWith("hci1", GetParam().name);
   startBackend();
 
   EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(GetParam().code));
@@ -99,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"org.freedesktop.DBus.Error.AccessDenied", ERROR_PRIVILEGE_NOT_HELD},
                       RefusalCase{"org.freedesktop.DBus.Error.UnknownObject", ERROR_DEVICE_NOT_CONNECTED}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) {
-      std::string name = info.param.error;
+      std::string name = info.param.name;
       for (char& ch : name) {
         ch = ch == '.' ? '_' : ch;
       }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "BluezTestFixture.h"
+#include "NamedCase.h"
 
 namespace radiolet::testbus {
 namespace {
@@ -10,16 +11,12 @@ namespace {
 using plat::bluetooth::createBluezBackend;
 using plat::bluetooth::createNamedBluezBackend;
 
-struct StartCase {
-  const char* name;
+struct StartCase : radiolet::test::NamedCase {
   std::vector<AdapterSetup> adapters;
   DWORD code;
   DWORD mode;  // when code is ERROR_SUCCESS
   bool on;
 };
-
-// Tests are named by their case, never by the bytes of it.
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class BluezStartTest : public BluezFixture, public ::testing::WithParamInterface<StartCase> {};
 
@@ -46,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"DiscoverableButUnpowered", {{"hci0", false, true}}, ERROR_SUCCESS, 0, false},
         StartCase{"SecondIsDiscoverable", {{"hci0", false, false}, {"hci1", true, true}}, ERROR_SUCCESS, 2, true},
         StartCase{"FirstPoweredSecondOff", {{"hci0", true, false}, {"hci1", false, false}}, ERROR_SUCCESS, 1, true}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
 using BluezFollowTest = BluezFixture;
 
