@@ -2,9 +2,11 @@
 
 #include <gio/gio.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "BluezRadio.h"
+#include "ServiceFiles.h"
 
 namespace plat::bluetooth {
 
@@ -25,14 +27,35 @@ std::unique_ptr<BluezRadio> openRadio() {
   return radio;
 }
 
+// The files on disk describe the machine's own system bus only, not one named by DBUS_SYSTEM_BUS_ADDRESS.
+bool installedOnTheMachinesBus() {
+  const char* named = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  return (named == nullptr || *named == '\0') && serviceFileIn(systemServiceDirs(), "org.bluez");
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createBluezBackend() {
   std::unique_ptr<BluezRadio> radio = openRadio();
-  if (!radio || radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) != BluezRadio::Answer::Ready) {
+  if (!radio) {
     return nullptr;
   }
-  return radio;
+  switch (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget)) {
+    case BluezRadio::Answer::NoBus:
+      return nullptr;
+    case BluezRadio::Answer::NotInstalled:
+      // BlueZ installed but not started yet is followed from the moment it starts; only a machine
+      // without it gets the simulated radio.
+      if (!installedOnTheMachinesBus()) {
+        return nullptr;
+      }
+      return radio;
+    case BluezRadio::Answer::NotRunning:
+    case BluezRadio::Answer::Ready:
+    case BluezRadio::Answer::Silent:
+      return radio;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<Backend> createNamedBluezBackend() {

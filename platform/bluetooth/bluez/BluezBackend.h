@@ -6,8 +6,10 @@
 
 namespace plat::bluetooth {
 
-// The backend on the system bus ($DBUS_SYSTEM_BUS_ADDRESS honoured), or null when the bus cannot be
-// reached or org.bluez does not answer with its adapters within two seconds. For the automatic choice.
+// The backend on the system bus ($DBUS_SYSTEM_BUS_ADDRESS honoured) whenever BlueZ is installed there,
+// running or not (org.bluez owned, or among the bus's activatable names, or its service file present on
+// the machine's own bus); null when the bus cannot be reached or BlueZ is not installed. Waits at most two
+// seconds for org.bluez to list its adapters. For the automatic choice.
 std::unique_ptr<Backend> createBluezBackend();
 
 // The backend even when org.bluez is not running yet (the radio reads off until it appears); null only

@@ -8,9 +8,10 @@ BluezRadio::BluezRadio(std::string address) {
   auto onStart = [this, address = std::move(address)] {
     m_watcher = std::make_unique<BluezWatcher>(
         m_view, [this] { notifyListener(); },
-        [this] {
+        [this](bool activatable) {
           std::lock_guard<std::mutex> lock(m_answerMutex);
           m_answered = true;
+          m_activatable = activatable;
           m_answerChanged.notify_all();
         });
     const bool opened = m_watcher->open(address);
@@ -42,7 +43,10 @@ BluezRadio::Answer BluezRadio::waitForAnswer(std::chrono::steady_clock::time_poi
   if (!m_answered) {
     return Answer::Silent;
   }
-  return m_view.service() == ServiceState::Absent ? Answer::NoService : Answer::Ready;
+  if (m_view.service() == ServiceState::Absent) {
+    return m_activatable ? Answer::NotRunning : Answer::NotInstalled;
+  }
+  return Answer::Ready;
 }
 
 void BluezRadio::start(PowerListener listener) {

@@ -17,7 +17,7 @@ namespace plat::bluetooth {
 class BluezRadio final : public Backend {
  public:
   // How far the service had got when waitForAnswer returned.
-  enum class Answer { NoBus, NoService, Ready, Silent };
+  enum class Answer { NoBus, NotInstalled, NotRunning, Ready, Silent };
 
   // Connects to the bus at address on the loop thread and starts following org.bluez there.
   explicit BluezRadio(std::string address);
@@ -25,8 +25,9 @@ class BluezRadio final : public Backend {
   ~BluezRadio() override;
 
   // Blocks until the bus and the service have answered (or not), at most until the deadline. NoBus: the
-  // bus cannot be reached; NoService: org.bluez has no owner; Ready: its adapters are read; Silent: it has
-  // an owner that has not listed its adapters by the deadline.
+  // bus cannot be reached; NotInstalled: org.bluez has no owner and the bus cannot start it; NotRunning:
+  // no owner, but the bus lists it among the names it could start; Ready: its adapters are read; Silent:
+  // it has an owner that has not listed its adapters by the deadline.
   Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
 
   // Calls are serialised: the listener is never entered twice at once, and each call carries the state
@@ -52,6 +53,7 @@ class BluezRadio final : public Backend {
   bool m_opened = false;
   bool m_busFailed = false;
   bool m_answered = false;
+  bool m_activatable = false;
 
   std::mutex m_listenerMutex;
   PowerListener m_listener;

@@ -17,7 +17,7 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
 }  // namespace
 
-BluezWatcher::BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void()> answered)
+BluezWatcher::BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void(bool)> answered)
     : m_view(view), m_changed(std::move(changed)), m_answered(std::move(answered)) {}
 
 BluezWatcher::~BluezWatcher() {
@@ -53,8 +53,9 @@ bool BluezWatcher::open(const std::string& address) {
   m_calls->call(kBus, "/org/freedesktop/DBus", kBus, "GetNameOwner", g_variant_new("(s)", kService),
                 G_VARIANT_TYPE("(s)"), -1, [this](GVariant* reply, const GError*) {
                   if (reply == nullptr) {
-                    // NameHasNoOwner, or a bus that will not tell: either way there is no service to use.
-                    settle();
+                    // NameHasNoOwner, or a bus that will not tell: no service to use now. Whether one
+                    // may come later is the bus's list of names it could start (asking never starts them).
+                    askWhetherActivatable();
                     return;
                   }
                   const gchar* owner = nullptr;
@@ -234,10 +235,26 @@ void BluezWatcher::loadAdapters() {
                 });
 }
 
+void BluezWatcher::askWhetherActivatable() {
+  m_calls->call(kBus, "/org/freedesktop/DBus", kBus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), -1,
+                [this](GVariant* reply, const GError*) {
+                  if (reply != nullptr) {
+                    GVariantIter* names = nullptr;
+                    g_variant_get(reply, "(as)", &names);
+                    const gchar* name = nullptr;
+                    while (g_variant_iter_next(names, "&s", &name)) {
+                      m_activatable = m_activatable || std::strcmp(name, kService) == 0;
+                    }
+                    g_variant_iter_free(names);
+                  }
+                  settle();
+                });
+}
+
 void BluezWatcher::settle() {
   if (!m_settled) {
     m_settled = true;
-    m_answered();
+    m_answered(m_activatable);
   }
 }
 

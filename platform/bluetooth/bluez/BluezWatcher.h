@@ -18,7 +18,8 @@ class BluezWatcher {
  public:
   // changed: the view changed (the radio may have come up or gone down).
   // answered: the first time the service's presence is settled: absent, or present with its adapters read.
-  BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void()> answered);
+  // Its argument says, when the service was absent, whether the bus could start it (BlueZ is installed).
+  BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void(bool activatable)> answered);
   ~BluezWatcher();
   BluezWatcher(const BluezWatcher&) = delete;
   BluezWatcher& operator=(const BluezWatcher&) = delete;
@@ -44,11 +45,12 @@ class BluezWatcher {
   void nameOwnerChanged(GVariant* params);
   void ownerIs(const std::string& owner);
   void loadAdapters();
+  void askWhetherActivatable();
   void settle();
 
   AdapterView& m_view;
   std::function<void()> m_changed;
-  std::function<void()> m_answered;
+  std::function<void(bool)> m_answered;
   GDBusConnection* m_connection = nullptr;
   std::unique_ptr<BusCalls> m_calls;
   std::vector<guint> m_subscriptions;
@@ -58,6 +60,8 @@ class BluezWatcher {
   // Bumped at each change of owner, so a reply about an earlier owner's adapters is dropped.
   unsigned m_generation = 0;
   bool m_settled = false;
+  // org.bluez is among the names the bus could start: installed, whether running or not.
+  bool m_activatable = false;
 };
 
 }  // namespace plat::bluetooth

@@ -1,5 +1,6 @@
-// The backend never has BlueZ started for it: on a bus that would start org.bluez by D-Bus activation
-// whenever a message asks for it, nothing the backend does while BlueZ is absent asks for it.
+// BlueZ installed but not running: on a bus that would start org.bluez by D-Bus activation whenever a
+// message asks for it, the automatic choice takes the bluez backend, nothing it does while BlueZ is absent
+// asks for it to be started, and it follows BlueZ once someone else has it started.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "BluezBackend.h"
 #include "ChildProcess.h"
+#include "MockBluez.h"
 #include "PowerRecorder.h"
 #include "PrivateBus.h"
 #include "platform/bluetooth.h"
@@ -29,13 +31,13 @@ std::vector<std::string> activationRequests(const PrivateBus& bus) {
   return requests;
 }
 
-TEST(BluezActivationTest, NothingTheBackendDoesStartsBlueZ) {
-  // What the bus starts is a mock that takes the name, so a request is answered once it is up.
-  PrivateBus bus("/usr/bin/python3 -m dbusmock --system org.bluez / org.bluez.Mock");
+TEST(BluezActivationTest, InstalledButNotRunningIsChosenFollowedWhenItStartsAndNeverStarted) {
+  // What the bus would start is the BlueZ stand-in itself, so a request shows as BlueZ coming up.
+  PrivateBus bus("/usr/bin/python3 -m dbusmock --system -t bluez5");
 
-  EXPECT_FALSE(plat::bluetooth::createBluezBackend());
-  std::unique_ptr<plat::bluetooth::Backend> backend = plat::bluetooth::createNamedBluezBackend();
-  ASSERT_TRUE(backend);
+  // Installed (the bus could start it) but not running: the automatic choice takes it all the same.
+  std::unique_ptr<plat::bluetooth::Backend> backend = plat::bluetooth::createBluezBackend();
+  ASSERT_TRUE(backend) << "BlueZ is installed on this bus: the automatic choice must not move on";
   PowerRecorder recorder;
   backend->start(recorder.listener());
   DWORD mode = 99;
@@ -43,13 +45,22 @@ TEST(BluezActivationTest, NothingTheBackendDoesStartsBlueZ) {
   for (DWORD asked : {BTH_DISCOVERABLE, BTH_CONNECTABLE, BTH_POWER_OFF}) {
     EXPECT_EQ(backend->setMode(asked), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE)) << asked;
   }
-  backend.reset();
+  EXPECT_EQ(recorder.edges(), std::vector<bool>{false});
 
-  // The bus does start it for a client that asks: the log would have shown the backend asking too.
+  // Someone else has the bus start BlueZ (as a system does when an adapter appears): the backend
+  // follows it from then on.
   radiolet::test::runToEnd(
       {"gdbus", "call", "--system", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
        "--method", "org.freedesktop.DBus.StartServiceByName", "org.bluez", "0"},
       bus.dir() + "/gdbus.log");
+  MockBluez bluez(bus);
+  bluez.addAdapter("hci0");
+  ASSERT_TRUE(recorder.waitForEdges({false, true}));
+  ASSERT_EQ(backend->getMode(mode), static_cast<int>(ERROR_SUCCESS));
+  EXPECT_EQ(mode, BTH_CONNECTABLE);
+  backend.reset();
+
+  // The bus logged the test's own request: it would have logged the backend's too.
   const std::vector<std::string> requests = activationRequests(bus);
   ASSERT_FALSE(requests.empty()) << "the bus did not log the test's own request (see " << bus.logPath() << ")";
   const std::string ours = "pid=" + std::to_string(::getpid()) + " ";

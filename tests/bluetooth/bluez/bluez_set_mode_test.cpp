@@ -10,7 +10,6 @@ namespace radiolet::testbus {
 namespace {
 
 using plat::bluetooth::createBluezBackend;
-using plat::bluetooth::createNamedBluezBackend;
 
 struct SetCase : radiolet::test::NamedCase {
   std::vector<AdapterSetup> before;
@@ -125,8 +124,8 @@ TEST_F(BluezSilenceTest, SilentServiceAtStartIsNoRadioUntilItAnswers) {
   addAdapters({{"hci0", true, false}});
   bluez.freeze();
 
-  EXPECT_FALSE(createBluezBackend()) << "an org.bluez that does not list its adapters does not answer";
-  backend = createNamedBluezBackend();
+  // A BlueZ that is there but silent is still BlueZ: the automatic choice takes it, not the simulated radio.
+  backend = createBluezBackend();
   ASSERT_TRUE(backend);
   backend->start(recorder.listener());
   EXPECT_TRUE(modeFailsWith(ERROR_NOT_READY));

@@ -1,0 +1,23 @@
+#include "ServiceFiles.h"
+
+#include <sys/stat.h>
+
+namespace plat::bluetooth {
+
+const std::vector<std::string>& systemServiceDirs() {
+  static const std::vector<std::string> dirs{"/usr/local/share/dbus-1/system-services",
+                                             "/usr/share/dbus-1/system-services", "/lib/dbus-1/system-services"};
+  return dirs;
+}
+
+bool serviceFileIn(const std::vector<std::string>& dirs, const std::string& name) {
+  for (const std::string& dir : dirs) {
+    struct stat info {};
+    if (::stat((dir + "/" + name + ".service").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace plat::bluetooth
