@@ -12,6 +12,8 @@ packages=(
   dbus dbus-x11 python3-dbusmock python3-gi libglib2.0-bin xvfb x11-apps xdotool
   at-spi2-core gir1.2-atspi-2.0 python3-pyatspi python3-xlib imagemagick
   fonts-dejavu-core fontconfig
+  # tests: a screen reader with a speech server of its own, a window manager
+  orca speech-dispatcher speech-dispatcher-audio-plugins openbox
   # install checks
   desktop-file-utils appstream
 )

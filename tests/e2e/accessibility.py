@@ -24,7 +24,7 @@ def descendants(accessible):
 
 
 class Dialog:
-    """The program's frame with its one label and one push button."""
+    """The program's dialog window with its one label and one push button."""
 
     def __init__(self, app, frame, label, button):
         self.app, self.frame, self.label, self.button = app, frame, label, button
@@ -59,13 +59,15 @@ class Dialog:
 
 
 def find_dialog(pid):
-    """The program's dialog once its frame is showing with a label and a button, else None."""
+    """The program's dialog once its window is showing with a label and a button, else None.
+    Its window must have the role dialog: that is what makes a screen reader present it as one
+    (its caption, its texts, then the focused button)."""
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         if app is None or app.get_process_id() != pid:
             continue
         for frame in app:
-            if frame is None or frame.getRole() != pyatspi.ROLE_FRAME:
+            if frame is None or frame.getRole() != pyatspi.ROLE_DIALOG:
                 continue
             if not frame.getState().contains(pyatspi.STATE_SHOWING):
                 continue

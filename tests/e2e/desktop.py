@@ -37,7 +37,11 @@ class Program:
 
 
 class Desktop:
-    def __init__(self):
+    """window_manager: None for a bare X server, or "openbox" (Debian's), started before
+    anything else and waited for until it has taken the screen."""
+
+    def __init__(self, window_manager=None):
+        self.window_manager = window_manager
         self._started = []
         self.tmp = tempfile.mkdtemp(prefix="radiolet-e2e-")
 
@@ -86,8 +90,18 @@ class Desktop:
         import accessibility  # only now: it finds the accessibility bus from the session bus
         from xwindow import XScreen
         self.waiter = Waiter()
-        self.watch = accessibility.Watch(self.waiter)
         self.x = XScreen(self.display_name)
+        if self.window_manager:
+            self._start_window_manager()
+        self.watch = accessibility.Watch(self.waiter)
+
+    def _start_window_manager(self):
+        if self.window_manager != "openbox":
+            raise ValueError(f"no such window manager here: {self.window_manager}")
+        wm = Started("openbox", ["openbox", "--sm-disable"], self.env,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._started.append(wm)
+        self.x.wait_for_window_manager(self.waiter, os.pidfd_open(wm.pid))
 
     def keep(self, started):
         """Ends started with the desktop."""

@@ -118,6 +118,16 @@ def expect_template_window(run):
         check(got == expected, f"the {part.getRoleName()} is at {got} in the window, its rectangle {expected}")
     check(run.desktop.x.title(run.window) == CAPTION, f"the window is titled {run.desktop.x.title(run.window)!r}")
     check(run.dialog.frame.name == CAPTION, f"the screen reader names the window {run.dialog.frame.name!r}")
+    # A dialog to the window manager too (a tiling one floats it rather than tiling it).
+    types = run.desktop.x.window_types(run.window)
+    check(types[:1] == ["_NET_WM_WINDOW_TYPE_DIALOG"], f"the window's types are {types}, not a dialog's")
+    # The state line describes the button, the relation a screen reader follows to speak it.
+    described_by = [r for r in run.dialog.button.getRelationSet()
+                    if r.getRelationType() == pyatspi.RELATION_DESCRIBED_BY]
+    check([r.getTarget(0) for r in described_by] == [run.dialog.label],
+          "the button is not described by the state line")
+    check(run.dialog.button.description == run.dialog.label.name,
+          f"the button's description is {run.dialog.button.description!r}, the state line {run.dialog.label.name!r}")
     limits = run.desktop.x.size_limits(run.window)
     check(limits == ((w, h), (w, h)), f"the window lets a window manager resize it: limits {limits}, size {w}x{h}")
     check(not run.dialog.frame.getState().contains(pyatspi.STATE_RESIZABLE), "the screen reader calls it resizable")

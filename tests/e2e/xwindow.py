@@ -1,6 +1,8 @@
 """The program's top-level window as the X server sees it: where it is, and closing it the
 way a window manager's close button does (WM_DELETE_WINDOW)."""
 
+import os
+
 from Xlib import X, Xatom, Xutil, display
 from Xlib.protocol import event
 
@@ -16,6 +18,51 @@ class XScreen:
     def close(self):
         self.display.close()
 
+    def wait_for_window_manager(self, waiter, pidfd):
+        """Returns once a window manager has taken the screen (it names its check window on
+        the root, _NET_SUPPORTING_WM_CHECK); fails when the process behind pidfd ends first."""
+        import gi
+        gi.require_version("GLib", "2.0")
+        from gi.repository import GLib
+
+        check = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.display.sync()
+
+        def on_events(*_):
+            while self.display.pending_events():
+                self.display.next_event()
+            waiter.poke()
+            return GLib.SOURCE_CONTINUE
+
+        source = GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, self.display.fileno(), GLib.IOCondition.IN, on_events)
+        try:
+            waiter.until(lambda: self.root.get_full_property(check, Xatom.WINDOW) is not None,
+                         "the window manager", ends_early=pidfd)
+        finally:
+            GLib.source_remove(source)
+            self.root.change_attributes(event_mask=X.NoEventMask)
+            self.display.sync()
+            os.close(pidfd)
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) that the window manager's frame adds around window
+        (_NET_FRAME_EXTENTS), or None where no window manager says."""
+        prop = window.get_full_property(self.display.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        return tuple(prop.value) if prop and len(prop.value) == 4 else None
+
+    def window_types(self, window):
+        """The names of the window types that window gives itself (_NET_WM_WINDOW_TYPE)."""
+        prop = window.get_full_property(self.display.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM)
+        return [self.display.get_atom_name(atom) for atom in (prop.value if prop else [])]
+
+    def work_area(self):
+        """(x, y, width, height) of the first desktop's work area (_NET_WORKAREA), else the screen."""
+        prop = self.root.get_full_property(self.display.intern_atom("_NET_WORKAREA"), Xatom.CARDINAL)
+        if prop and len(prop.value) >= 4:
+            return tuple(prop.value[:4])
+        return (0, 0, *self.size())
+
     def size(self):
         geometry = self.root.get_geometry()
         return geometry.width, geometry.height
@@ -23,7 +70,11 @@ class XScreen:
     def toplevel_of(self, pid):
         """The one mapped top-level window that the process pid owns."""
         found = []
-        for window in self.root.query_tree().children:
+        # Under a window manager the windows are in its frames, and its client list names them.
+        clients = self.root.get_full_property(self.display.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        candidates = ([self.display.create_resource_object("window", w) for w in clients.value] if clients
+                      else self.root.query_tree().children)
+        for window in candidates:
             owner = window.get_full_property(self._pid, Xatom.CARDINAL)
             if owner and owner.value[0] == pid and window.get_attributes().map_state == X.IsViewable:
                 found.append(window)

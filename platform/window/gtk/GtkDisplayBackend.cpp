@@ -1,5 +1,9 @@
 #include "GtkDisplayBackend.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "Accessibility.h"
 #include "ControlStyle.h"
 #include "ControlText.h"
 #include "DesktopMetrics.h"
@@ -20,6 +24,10 @@ struct GtkDisplayBackend::Shown {
   GtkWidget* fixed = nullptr;                // a dialog's: where its controls sit
   GtkCssProvider* style = nullptr;           // a dialog's: its template's font, for its controls
   GdkPixbuf* icons[2] = {nullptr, nullptr};  // by IconSize
+  // A dialog's: its default push button and its texts, which describe that button to a
+  // screen reader (the line a dialog shows is what its one choice acts on).
+  HWND defaultButton = nullptr;
+  std::vector<HWND> statics;
 };
 
 namespace {
@@ -109,6 +117,7 @@ bool GtkDisplayBackend::createDialog(const WindowView& view, InputSink& input) {
 
   GtkWindow* window = GTK_WINDOW(shown->widget);
   gtk_window_set_resizable(window, FALSE);
+  markAsDialog(shown->widget);
   applyControlStyle(shown->widget, shown->style);
   gtk_container_add(GTK_CONTAINER(window), shown->fixed);
   gtk_widget_show(shown->fixed);
@@ -164,8 +173,47 @@ bool GtkDisplayBackend::createControl(const WindowView& view, InputSink& input) 
     gtk_window_set_default(GTK_WINDOW(dialog->widget), shown->widget);
   }
   gtk_widget_set_visible(shown->widget, view.visible);
+  Shown& made = *shown;
   m_shown.emplace(view.handle, std::move(shown));
+  relateToDefaultButton(*dialog, made, view.kind == Kind::Button && view.isDefault);
   return true;
+}
+
+void GtkDisplayBackend::relateToDefaultButton(Shown& dialog, Shown& control, bool isDefault) {
+  if (control.kind == Kind::Static) {
+    dialog.statics.push_back(control.handle);
+    if (Shown* button = find(dialog.defaultButton)) {
+      relateDescription(button->widget, control.widget);
+    }
+  } else if (isDefault && !dialog.defaultButton) {
+    dialog.defaultButton = control.handle;
+    for (HWND text : dialog.statics) {
+      if (Shown* label = find(text)) {
+        relateDescription(control.widget, label->widget);
+      }
+    }
+  }
+  describeDefaultButton(dialog);
+}
+
+void GtkDisplayBackend::describeDefaultButton(Shown& dialog) {
+  Shown* button = find(dialog.defaultButton);
+  if (!button) {
+    return;
+  }
+  std::string description;
+  for (HWND text : dialog.statics) {
+    Shown* label = find(text);
+    const gchar* shownText = label ? gtk_label_get_text(GTK_LABEL(label->widget)) : nullptr;
+    if (!shownText || !*shownText) {
+      continue;
+    }
+    if (!description.empty()) {
+      description += ' ';
+    }
+    description += shownText;
+  }
+  setAccessibleDescription(button->widget, description);
 }
 
 void GtkDisplayBackend::destroyWindow(HWND window) {
@@ -182,6 +230,13 @@ void GtkDisplayBackend::destroyWindow(HWND window) {
       } else {
         ++it;
       }
+    }
+  } else if (Shown* dialog = find(shown->dialog)) {
+    // A handle may name a new window later: no stale ties to it.
+    auto& statics = dialog->statics;
+    statics.erase(std::remove(statics.begin(), statics.end(), window), statics.end());
+    if (dialog->defaultButton == window) {
+      dialog->defaultButton = nullptr;
     }
   }
   release(*shown);
@@ -248,6 +303,9 @@ void GtkDisplayBackend::showText(Shown& shown, const WindowView& view) {
         gtk_label_set_text(GTK_LABEL(shown.widget), gtkControlText(view.text, false).c_str());
       } else {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(shown.widget), gtkControlText(view.text, true).c_str());
+      }
+      if (Shown* dialog = find(shown.dialog)) {
+        describeDefaultButton(*dialog);
       }
       break;
   }

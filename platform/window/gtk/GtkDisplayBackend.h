@@ -39,6 +39,8 @@ class GtkDisplayBackend : public Backend {
   bool createDialog(const WindowView& view, InputSink& input);
   bool createControl(const WindowView& view, InputSink& input);
   void showText(Shown& shown, const WindowView& view);
+  void relateToDefaultButton(Shown& dialog, Shown& control, bool isDefault);
+  void describeDefaultButton(Shown& dialog);
   void place(Shown& shown, const WindowView& view);
   void focus(Shown& shown);
   void release(Shown& shown);

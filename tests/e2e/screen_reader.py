@@ -1,0 +1,182 @@
+"""Debian's screen reader, Orca, on a test's own desktop, and what it decided to say.
+
+Orca writes a line for each utterance to its debug log ("SPEECH OUTPUT: '...'"). The log goes
+to a pseudo-terminal that a thread here reads as it comes: on a terminal Python writes line by
+line, where to a file it would keep the last lines in a buffer until Orca ends. Orca speaks
+through a speech-dispatcher of the test's own, whose one output module writes the text to a
+file (its sound goes to ALSA's null device), since there is no sound server here.
+
+Only one Orca of a user may run at a time, on any display: a run holds an exclusive lock on
+LOCK_PATH, which every Orca test of this machine takes, from every work tree.
+"""
+
+import fcntl
+import os
+import pty
+import re
+import socket
+import subprocess
+import threading
+import tty
+
+import gi
+
+gi.require_version("Gio", "2.0")
+gi.require_version("GLib", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from processes import DEADLINE, Started, TestFailure  # noqa: E402
+
+LOCK_PATH = f"/tmp/radiolet-orca-{os.getuid()}.lock"
+# The utterance, then the voice's name and settings where Orca adds them.
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\})?$")
+# What Orca says once its listeners are in place.
+READY = "Screen reader on."
+
+SPEECHD_CONF = """\
+AddModule "file" "sd_generic" "file.conf"
+DefaultModule file
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+LogLevel 4
+"""
+# The generic module runs this for each message: the text only, one line each.
+MODULE_CONF = """\
+GenericExecuteSynth "printf '%%s\\\\n' \\'$DATA\\' >> {spoken}"
+AddVoice "en" "male1" "english"
+GenericLanguage "en" "english" "utf-8"
+"""
+
+
+class ScreenReader:
+    """Orca started on desktop (before the program, so that it hears the program's window
+    appear); ended, with its speech-dispatcher, by stop() or with the desktop."""
+
+    def __init__(self, desktop, artifacts):
+        self.desktop, self.waiter = desktop, desktop.waiter
+        self.utterances = []
+        self._lines = []
+        self._lock = threading.Lock()
+        self._log_path = os.path.join(artifacts, "orca-debug.log")
+        os.makedirs(artifacts, exist_ok=True)
+        self._lock_file = open(LOCK_PATH, "a")
+        self._holds_lock = False
+        self._reader = None
+        base = os.path.join(desktop.tmp, "orca")
+        os.mkdir(base)
+        try:
+            self._take_lock()
+            env = self._start_speech(base)
+            self._start_orca(base, env)
+        except BaseException:
+            self.stop()
+            raise
+        desktop.keep(self)
+
+    def _take_lock(self):
+        # Blocks until the other run's Orca has gone; ctest's own deadline ends a test that
+        # waits too long.
+        fcntl.flock(self._lock_file, fcntl.LOCK_EX)
+        self._holds_lock = True
+
+    def _start_speech(self, base):
+        conf = os.path.join(base, "speechd")
+        os.makedirs(os.path.join(conf, "modules"))
+        self.spoken_path = os.path.join(base, "spoken.txt")
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            f.write(SPEECHD_CONF)
+        with open(os.path.join(conf, "modules", "file.conf"), "w") as f:
+            f.write(MODULE_CONF.format(spoken=self.spoken_path))
+        address = os.path.join(base, "speechd.sock")
+        env = dict(self.desktop.env, SPEECHD_ADDRESS=f"unix_socket:{address}")
+        # Watched before the server starts, so that no change is missed: each one (its socket,
+        # its log) is a moment to try whether it answers yet.
+        monitor = Gio.File.new_for_path(base).monitor_directory(Gio.FileMonitorFlags.NONE, None)
+        handler = monitor.connect("changed", self.waiter.poke)
+        try:
+            self._speechd = self.desktop.keep(Started(
+                "speech-dispatcher",
+                ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", conf,
+                 "--communication-method", "unix_socket", "--socket-path", address, "--log-dir", base],
+                env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            self.waiter.until(lambda: _answers(address), "speech-dispatcher's socket")
+        finally:
+            monitor.disconnect(handler)
+            monitor.cancel()
+        return env
+
+    def _start_orca(self, base, env):
+        prefs = os.path.join(base, "prefs")
+        os.mkdir(prefs)
+        master, slave = pty.openpty()
+        tty.setraw(slave)  # the log's lines as written, no terminal processing
+        # Held open until Orca has ended: with no end open, reading the terminal fails at once.
+        self._slave = slave
+        self._log = open(self._log_path, "wb")
+        self._reader = threading.Thread(target=self._read, args=(master,), daemon=True)
+        self._reader.start()
+        self._orca = Started("orca", ["orca", "--user-prefs", prefs, "--debug-file", os.ttyname(slave)],
+                             env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda spoken: READY in spoken, "Orca to start")
+
+    def _read(self, master):
+        """Runs on its own thread: every line of Orca's log, as it is written, until the
+        terminal's other end is closed by Orca's end."""
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # EIO: no process holds the other end any more
+                chunk = b""
+            if not chunk:
+                break
+            self._log.write(chunk)
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            said = [m.group(1) for m in (SPOKEN.search(line.decode(errors="replace")) for line in lines) if m]
+            if said:
+                with self._lock:
+                    self.utterances.extend(said)
+                GLib.idle_add(self.waiter.poke)
+        os.close(master)
+        self._log.close()
+
+    def mark(self):
+        with self._lock:
+            return len(self.utterances)
+
+    def said_since(self, mark):
+        with self._lock:
+            return list(self.utterances[mark:])
+
+    def wait_for(self, done, what, since=0, timeout=DEADLINE):
+        """Waits until done(the utterances since the mark since) is true; the failure names
+        what Orca did say."""
+        try:
+            self.waiter.until(lambda: done(self.said_since(since)), what, timeout)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; Orca said {self.said_since(since)}") from None
+
+    def stop(self):
+        for part in ("_orca", "_speechd"):
+            started = getattr(self, part, None)
+            if started:
+                started.stop()
+        if getattr(self, "_slave", None) is not None:
+            os.close(self._slave)
+            self._slave = None
+        if self._reader:
+            self._reader.join(DEADLINE)
+        if self._holds_lock:
+            fcntl.flock(self._lock_file, fcntl.LOCK_UN)
+            self._holds_lock = False
+        self._lock_file.close()
+
+
+def _answers(path):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(path)
+            return True
+        except OSError:
+            return False

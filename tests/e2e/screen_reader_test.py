@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""What a blind user hears of Radiolet: Orca itself, on a desktop of the test's own, with the
+window opened on a radio that is on, then switched off and on from elsewhere, then once by a
+key press. After each change Orca must say the new state line, not only the button's name."""
+
+import argparse
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import Desktop  # noqa: E402
+from processes import TestFailure  # noqa: E402
+from radios import SimRadio  # noqa: E402
+from screen_reader import ScreenReader  # noqa: E402
+
+CAPTION = "Radiolet"
+ON = ("Bluetooth is enabled.", "Disable")
+OFF = ("Bluetooth is disabled.", "Enable")
+
+
+def spoke(utterances, text):
+    """Whether one utterance says text (Orca adds the role and punctuation around names)."""
+    return any(text in said for said in utterances)
+
+
+def expect_heard(reader, mark, texts, what):
+    reader.wait_for(lambda said: all(spoke(said, text) for text in texts), f"{what}: Orca to say {texts}", mark)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+
+    # A window manager gives the new window the keyboard, as on a user's desktop.
+    with Desktop(window_manager="openbox") as desktop:
+        radio = SimRadio(desktop.tmp, desktop.env, args.tool)
+        desktop.keep(radio)
+        reader = ScreenReader(desktop, os.path.join(args.artifacts, "screen-reader"))
+
+        # Opening: the caption, the state line and the focused button, as for any dialog.
+        mark = reader.mark()
+        program = desktop.launch([args.program], radio.env)
+        dialog = desktop.watch.wait_for_dialog(program.pid, program.pidfd)
+        expect_heard(reader, mark, (CAPTION, ON[0], ON[1]), "on opening")
+        said = reader.said_since(mark)
+        if not any(CAPTION in s and "dialog" in s for s in said):
+            raise TestFailure(f"Orca does not call the window a dialog: {said}")
+
+        window = desktop.x.toplevel_of(program.pid)
+
+        for action, texts, what in (
+                (lambda: radio.switch(False), OFF, "switched off elsewhere"),
+                (lambda: radio.switch(True), ON, "switched on elsewhere"),
+                (lambda: desktop.input("key", "space"), OFF, "Space on Disable")):
+            mark = reader.mark()
+            action()
+            expect_heard(reader, mark, texts, what)
+            said = reader.said_since(mark)
+            # Heard as a change, not because the window was presented afresh.
+            if spoke(said, CAPTION):
+                raise TestFailure(f"{what}: Orca presented the whole window again: {said}")
+            if dialog.texts() != texts:
+                raise TestFailure(f"{what}: Orca said {texts} but the window shows {dialog.texts()}")
+        print(f"Orca said: {reader.said_since(0)}")
+        desktop.x.ask_to_close(window)
+        code, stderr = program.wait_exit()
+        if code != 2:
+            raise TestFailure(f"exit code {code} after the close button; stderr: {stderr.strip()!r}")
+    print("screen reader: passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except TestFailure as failure:
+        sys.exit(f"FAILED: {failure}")
