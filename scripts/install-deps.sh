@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   # build
   cmake make g++ pkg-config libboost-dev libgtest-dev libgmock-dev
-  libglib2.0-dev libgtk-3-dev binutils-mingw-w64-x86-64 python3
+  libglib2.0-dev libgtk-3-dev libncurses-dev binutils-mingw-w64-x86-64 python3
   # the house style (make format, the style.format test)
   clang-format-14
   # tests: buses, the BlueZ mock, a display, the accessibility bus, input
@@ -14,6 +14,8 @@ packages=(
   fonts-dejavu-core fontconfig
   # tests: a screen reader with a speech server of its own, a window manager
   orca speech-dispatcher speech-dispatcher-audio-plugins openbox
+  # tests of the terminal dialog: a terminal to run it in, typed into and read back
+  tmux
   # install checks
   desktop-file-utils appstream
 )

@@ -1,0 +1,232 @@
+#include "TerminalBackend.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "KeyInput.h"
+#include "ScreenPainter.h"
+#include "TerminalMode.h"
+#include "TerminalSize.h"
+#include "platform/window.h"
+
+namespace plat::window::terminal {
+namespace {
+
+std::string& failure() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+TerminalBackend::~TerminalBackend() { TerminalMode::leave(); }
+
+const char* TerminalBackend::name() const { return "terminal"; }
+
+FontMetrics TerminalBackend::fontMetrics(const std::u16string&, int) { return FontMetrics{4, 8}; }
+
+Rect TerminalBackend::screen() {
+  TerminalSize size = terminalSize();
+  return screenOf(size.columns, size.rows);
+}
+
+Rect TerminalBackend::workArea() { return screen(); }
+
+int TerminalBackend::systemMetric(int index) {
+  switch (index) {
+    case SM_CXSCREEN: return screen().width();
+    case SM_CYSCREEN: return screen().height();
+    // A terminal shows no icon; the sizes are the platform's usual ones, so that loading one works.
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    default: return 0;
+  }
+}
+
+Rect TerminalBackend::frameForClient(const Rect& client) {
+  return Rect{client.left - kUnitsPerCellX, client.top - kUnitsPerCellY, client.right + kUnitsPerCellX,
+              client.bottom + kUnitsPerCellY};
+}
+
+bool TerminalBackend::createWindow(const WindowView& view, InputSink& input) {
+  m_input = &input;
+  return m_model.add(view);
+}
+
+void TerminalBackend::destroyWindow(HWND window) {
+  m_model.remove(window);
+  if (m_pressed && !m_model.find(m_pressed)) {
+    m_pressed = nullptr;
+  }
+  showOrHide();
+  paintScreen(m_model, false);
+}
+
+void TerminalBackend::windowChanged(const WindowView& view, Change what) {
+  if (!m_model.find(view.handle)) {
+    return;
+  }
+  switch (what) {
+    case Change::Text:
+    case Change::Rect:
+    case Change::Visible: m_model.update(view); break;
+    case Change::Focus: m_model.focus = view.kind == Kind::Dialog ? nullptr : view.handle; break;
+    case Change::Icon: return;
+  }
+  if (m_recentring) {
+    return;
+  }
+  if (what == Change::Visible && view.kind == Kind::Dialog) {
+    showOrHide();
+    paintScreen(m_model, true);
+  } else {
+    paintScreen(m_model, false);
+  }
+}
+
+// A terminal shows no icon.
+void TerminalBackend::iconChanged(HWND, IconSize, const IconImage&) {}
+
+void TerminalBackend::showOrHide() {
+  if (m_model.topDialog()) {
+    // A terminal that will not take ncurses' mode was checked for when the backend was chosen;
+    // should it refuse now, the dialog runs unseen until the user's Ctrl+C or a signal.
+    TerminalMode::enter();
+  } else {
+    TerminalMode::leave();
+  }
+}
+
+void TerminalBackend::runLoop(LoopDriver& driver) {
+  bool terminalGone = false;
+  while (!driver.done()) {
+    bool terminal = TerminalMode::active() && !terminalGone;
+    pollfd fds[3] = {{driver.wakeFd(), POLLIN, 0},
+                     {terminal ? STDIN_FILENO : -1, POLLIN, 0},
+                     {terminal ? TerminalMode::resizeFd() : -1, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      // Nothing can be waited for any more: end the dialog as its close box would.
+      terminalGone = true;
+      if (const ShownWindow* dialog = m_model.topDialog(); dialog && m_input) {
+        m_input->closeRequested(dialog->handle);
+      }
+      if (!driver.done()) {
+        return;
+      }
+      continue;
+    }
+    if (fds[2].revents & POLLIN) {
+      TerminalMode::takeResize();
+      resized();
+    }
+    if (fds[1].revents & POLLIN) {
+      readInput(driver);
+    } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // The terminal hung up without a SIGHUP reaching us (it is not our controlling one): nobody
+      // can answer the dialog any more, so it is closed as the user would close it.
+      terminalGone = true;
+      if (const ShownWindow* dialog = m_model.topDialog(); dialog && m_input) {
+        m_input->closeRequested(dialog->handle);
+      }
+    }
+    if (!driver.done() && (fds[0].revents & POLLIN)) {
+      driver.dispatch();
+    }
+  }
+}
+
+void TerminalBackend::readInput(const LoopDriver& driver) {
+  wint_t code = 0;
+  int status = 0;
+  while (!driver.done() && TerminalMode::active() && (status = get_wch(&code)) != ERR) {
+    Key key = keyFrom(status == KEY_CODE_YES, static_cast<unsigned>(code));
+    const ShownWindow* dialog = m_model.topDialog();
+    if (!dialog || !m_input) {
+      continue;
+    }
+    // Handles only from here on: the core may end the dialog and destroy its windows in any call.
+    HWND top = dialog->handle;
+    const ShownWindow* focused = m_model.find(m_model.focus);
+    HWND target = focused && focused->dialog == top ? focused->handle : top;
+    switch (key.meaning) {
+      case KeyMeaning::Dialog: m_input->keyPressed(target, key.virtualKey); break;
+      case KeyMeaning::Close: m_input->closeRequested(top); break;
+      case KeyMeaning::Repaint: paintScreen(m_model, true); break;
+      case KeyMeaning::Mouse: {
+        MEVENT event{};
+        if (getmouse(&event) == OK) {
+          mouse(event.x, event.y, event.bstate);
+        }
+        break;
+      }
+      case KeyMeaning::None: break;
+    }
+  }
+}
+
+void TerminalBackend::mouse(int col, int row, unsigned long buttons) {
+  HWND under = buttonAt(m_model, col, row);
+  if (buttons & BUTTON1_PRESSED) {
+    m_pressed = under;
+    return;
+  }
+  // A click is a press and a release on the same button, as with a pointer on the desktop.
+  HWND clicked = nullptr;
+  if (buttons & BUTTON1_RELEASED) {
+    clicked = under && under == m_pressed ? under : nullptr;
+    m_pressed = nullptr;
+  } else if (buttons & BUTTON1_CLICKED) {
+    clicked = under;
+  }
+  if (clicked && m_input) {
+    m_input->buttonClicked(clicked);
+  }
+}
+
+void TerminalBackend::resized() {
+  TerminalSize size = terminalSize();
+  resize_term(size.rows, size.columns);
+  // The terminal is the work area: its dialogs are centred on it again, as they were at the
+  // start, through the core, which then knows where they are.
+  std::vector<HWND> dialogs;
+  for (const ShownWindow* dialog : m_model.visibleDialogs()) {
+    dialogs.push_back(dialog->handle);
+  }
+  m_recentring = true;
+  for (HWND handle : dialogs) {
+    const ShownWindow* dialog = m_model.find(handle);
+    if (!dialog) {
+      continue;
+    }
+    Cells box = ScreenModel::boxOf(*dialog);
+    box.col = centredStart(box.width, size.columns);
+    box.row = centredStart(box.height, size.rows);
+    Rect at = pixelsOf(box);
+    SetWindowPos(handle, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  m_recentring = false;
+  paintScreen(m_model, true);
+}
+
+std::unique_ptr<Backend> createTerminalBackend() {
+  if (!TerminalMode::usable()) {
+    failure() = TerminalMode::why();
+    return nullptr;
+  }
+  failure().clear();
+  return std::make_unique<TerminalBackend>();
+}
+
+const char* terminalBackendFailure() { return failure().c_str(); }
+
+}  // namespace plat::window::terminal

@@ -1,0 +1,238 @@
+#include "TerminalMode.h"
+
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "kernel/Signal.h"
+
+namespace plat::window::terminal {
+namespace {
+
+// Signals whose default action ends the process: each first puts the terminal back.
+constexpr int kEnding[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kEndingCount = sizeof kEnding / sizeof kEnding[0];
+
+// What a signal handler needs, written before any handler is installed and read by them only
+// through async-signal-safe calls.
+struct Saved {
+  volatile sig_atomic_t active = 0;
+  termios mode{};
+  char leaving[256] = {};
+  std::size_t leavingLength = 0;
+  struct sigaction previous[kEndingCount] = {};
+  struct sigaction previousResize = {};
+};
+
+Saved saved;
+plat::kernel::Signal* resized = nullptr;
+SCREEN* screen = nullptr;
+bool colourful = false;
+bool exitHookSet = false;
+std::string reason;
+
+// Puts the terminal back with async-signal-safe calls only: the escape sequences that leave
+// ncurses' screen, then the terminal's own mode as found.
+void restoreNow() {
+  if (!saved.active) {
+    return;
+  }
+  saved.active = 0;
+  ssize_t written = write(STDOUT_FILENO, saved.leaving, saved.leavingLength);
+  static_cast<void>(written);
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved.mode);
+}
+
+void onEndingSignal(int signal) {
+  restoreNow();
+  for (int i = 0; i < kEndingCount; ++i) {
+    if (kEnding[i] == signal) {
+      sigaction(signal, &saved.previous[i], nullptr);
+    }
+  }
+  // Blocked while this handler runs: it arrives at the previous action (the default one ends the
+  // process) as soon as the handler returns. A fault raised again by the faulting instruction
+  // ends up there just the same.
+  raise(signal);
+}
+
+void onResize(int) {
+  if (resized) {
+    resized->raise();
+  }
+}
+
+void onExit() { restoreNow(); }
+
+void append(const char* sequence) {
+  if (!sequence || sequence == reinterpret_cast<const char*>(-1)) {
+    return;
+  }
+  std::size_t length = std::strlen(sequence);
+  if (saved.leavingLength + length >= sizeof saved.leaving) {
+    return;
+  }
+  std::memcpy(saved.leaving + saved.leavingLength, sequence, length);
+  saved.leavingLength += length;
+}
+
+// What leaving takes: mouse reports off, attributes off, the cursor shown, the alternate screen
+// left. Read from the terminal's description once ncurses has it.
+void prepareLeaving(bool mouse) {
+  saved.leavingLength = 0;
+  const char* mouseKey = tigetstr(const_cast<char*>("kmous"));
+  if (mouse && mouseKey && mouseKey != reinterpret_cast<const char*>(-1) && std::strncmp(mouseKey, "\033[", 2) == 0) {
+    append("\033[?1006l\033[?1000l");
+  }
+  append(tigetstr(const_cast<char*>("sgr0")));
+  append(tigetstr(const_cast<char*>("cnorm")));
+  append(tigetstr(const_cast<char*>("rmcup")));
+}
+
+void installHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = onEndingSignal;
+  for (int i = 0; i < kEndingCount; ++i) {
+    sigaction(kEnding[i], nullptr, &saved.previous[i]);
+    // An ignored signal (nohup's SIGHUP) stays ignored: it ends nothing.
+    if (saved.previous[i].sa_handler != SIG_IGN) {
+      sigaction(kEnding[i], &action, nullptr);
+    }
+  }
+  struct sigaction resize {};
+  sigemptyset(&resize.sa_mask);
+  resize.sa_handler = onResize;
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, &saved.previousResize);
+}
+
+void removeHandlers() {
+  for (int i = 0; i < kEndingCount; ++i) {
+    sigaction(kEnding[i], &saved.previous[i], nullptr);
+  }
+  sigaction(SIGWINCH, &saved.previousResize, nullptr);
+}
+
+void startColours() {
+  const char* noColor = std::getenv("NO_COLOR");
+  colourful = has_colors() && !(noColor && *noColor);
+  if (!colourful) {
+    return;
+  }
+  start_color();
+  use_default_colors();
+  // The focused button: dark text on cyan, readable on light and dark terminals alike.
+  init_pair(1, COLOR_BLACK, COLOR_CYAN);
+}
+
+}  // namespace
+
+bool TerminalMode::usable() {
+  if (!isatty(STDIN_FILENO)) {
+    reason = "standard input is not a terminal";
+    return false;
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    reason = "standard output is not a terminal";
+    return false;
+  }
+  const char* type = std::getenv("TERM");
+  if (!type || !*type) {
+    reason = "TERM is not set";
+    return false;
+  }
+  int error = 0;
+  if (setupterm(type, STDOUT_FILENO, &error) != OK) {
+    reason = std::string("unknown terminal type \"") + type + "\"";
+    return false;
+  }
+  // A terminal that cannot place its cursor (TERM=dumb) cannot show a dialog.
+  const char* move = tigetstr(const_cast<char*>("cup"));
+  bool canMove = move && move != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  if (!canMove) {
+    reason = std::string("terminal \"") + type + "\" cannot place its cursor";
+    return false;
+  }
+  reason.clear();
+  return true;
+}
+
+const char* TerminalMode::why() { return reason.c_str(); }
+
+bool TerminalMode::enter() {
+  if (saved.active) {
+    return true;
+  }
+  if (!resized) {
+    resized = new plat::kernel::Signal(false);
+  }
+  if (tcgetattr(STDOUT_FILENO, &saved.mode) != 0) {
+    return false;
+  }
+  // ncurses writes the terminal's own character set only under the user's locale.
+  std::setlocale(LC_CTYPE, "");
+  installHandlers();
+  if (screen) {
+    // Back after leave(): ncurses restores its own mode at the next refresh.
+    reset_prog_mode();
+  } else {
+    screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+      removeHandlers();
+      return false;
+    }
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Esc alone is told from the start of a key's sequence by the bytes that follow it: a key's
+    // whole sequence arrives at once, so a short wait is plenty.
+    set_escdelay(25);
+    startColours();
+  }
+  curs_set(0);
+  mmask_t mouse = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED, nullptr);
+  // Presses and releases come as they happen: no waiting to see whether a press becomes a click.
+  mouseinterval(0);
+  prepareLeaving(mouse != 0);
+  saved.active = 1;
+  if (!exitHookSet) {
+    exitHookSet = true;
+    std::atexit(onExit);
+  }
+  return true;
+}
+
+void TerminalMode::leave() {
+  if (!saved.active) {
+    return;
+  }
+  mousemask(0, nullptr);
+  curs_set(1);
+  endwin();
+  saved.active = 0;
+  // endwin puts back what ncurses saw at the start; this is what was found before it started.
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved.mode);
+  removeHandlers();
+}
+
+bool TerminalMode::active() { return saved.active != 0; }
+
+bool TerminalMode::colours() { return colourful; }
+
+int TerminalMode::resizeFd() { return resized ? resized->fd() : -1; }
+
+bool TerminalMode::takeResize() { return resized && resized->take(); }
+
+}  // namespace plat::window::terminal
