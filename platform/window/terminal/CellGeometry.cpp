@@ -13,8 +13,9 @@ int nearest(int value, int divisor) {
 }  // namespace
 
 Cells cellsOf(const Rect& pixels) {
-  return Cells{nearest(pixels.left, kUnitsPerCellX), nearest(pixels.top, kUnitsPerCellY),
-               nearest(pixels.width(), kUnitsPerCellX), nearest(pixels.height(), kUnitsPerCellY)};
+  int left = nearest(pixels.left, kUnitsPerCellX);
+  int top = nearest(pixels.top, kUnitsPerCellY);
+  return Cells{left, top, nearest(pixels.right, kUnitsPerCellX) - left, nearest(pixels.bottom, kUnitsPerCellY) - top};
 }
 
 Rect pixelsOf(const Cells& cells) {

@@ -20,8 +20,9 @@ struct Cells {
   int bottom() const { return row + height; }
 };
 
-// The cells a rectangle of the core covers: each edge's position and each size rounded to the
-// nearest cell on its own, so that two rectangles of one size keep one size wherever they stand.
+// The cells a rectangle of the core covers: each edge rounded to the nearest cell line on its
+// own, so that a rectangle the template centres (as much room on its left as on its right) stays
+// centred in cells.
 Cells cellsOf(const Rect& pixels);
 
 // A rectangle of cells in the core's units.
