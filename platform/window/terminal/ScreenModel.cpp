@@ -58,9 +58,10 @@ void ScreenModel::remove(HWND window) {
     return;
   }
   bool dialog = shown->kind == Kind::Dialog;
-  m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
-                                 [&](const ShownWindow& w) { return w.handle == window || (dialog && w.dialog == window); }),
-                  m_windows.end());
+  m_windows.erase(
+      std::remove_if(m_windows.begin(), m_windows.end(),
+                     [&](const ShownWindow& w) { return w.handle == window || (dialog && w.dialog == window); }),
+      m_windows.end());
   if (focus && !find(focus)) {
     focus = nullptr;
   }

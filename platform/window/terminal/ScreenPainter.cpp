@@ -98,9 +98,14 @@ Span staticSpan(const ShownWindow& dialog, const ShownWindow& control) {
   int width = widthOf(control.text);
   int col = cells.col;
   switch (control.style & SS_TYPEMASK) {
-    case SS_CENTER: col = cells.col + (cells.width - width) / 2; break;
-    case SS_RIGHT: col = cells.right() - width; break;
-    default: break;
+    case SS_CENTER:
+      col = cells.col + (cells.width - width) / 2;
+      break;
+    case SS_RIGHT:
+      col = cells.right() - width;
+      break;
+    default:
+      break;
   }
   int clientLeft = box.col + 1;
   int clientRight = box.right() - 1;

@@ -39,14 +39,19 @@ Rect TerminalBackend::workArea() { return screen(); }
 
 int TerminalBackend::systemMetric(int index) {
   switch (index) {
-    case SM_CXSCREEN: return screen().width();
-    case SM_CYSCREEN: return screen().height();
+    case SM_CXSCREEN:
+      return screen().width();
+    case SM_CYSCREEN:
+      return screen().height();
     // A terminal shows no icon; the sizes are the platform's usual ones, so that loading one works.
     case SM_CXICON:
-    case SM_CYICON: return 32;
+    case SM_CYICON:
+      return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    default: return 0;
+    case SM_CYSMICON:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -76,9 +81,14 @@ void TerminalBackend::windowChanged(const WindowView& view, Change what) {
   switch (what) {
     case Change::Text:
     case Change::Rect:
-    case Change::Visible: m_model.update(view); break;
-    case Change::Focus: m_model.focus = view.kind == Kind::Dialog ? nullptr : view.handle; break;
-    case Change::Icon: return;
+    case Change::Visible:
+      m_model.update(view);
+      break;
+    case Change::Focus:
+      m_model.focus = view.kind == Kind::Dialog ? nullptr : view.handle;
+      break;
+    case Change::Icon:
+      return;
   }
   if (m_recentring) {
     return;
@@ -159,9 +169,15 @@ void TerminalBackend::readInput(const LoopDriver& driver) {
     const ShownWindow* focused = m_model.find(m_model.focus);
     HWND target = focused && focused->dialog == top ? focused->handle : top;
     switch (key.meaning) {
-      case KeyMeaning::Dialog: m_input->keyPressed(target, key.virtualKey); break;
-      case KeyMeaning::Close: m_input->closeRequested(top); break;
-      case KeyMeaning::Repaint: paintScreen(m_model, true); break;
+      case KeyMeaning::Dialog:
+        m_input->keyPressed(target, key.virtualKey);
+        break;
+      case KeyMeaning::Close:
+        m_input->closeRequested(top);
+        break;
+      case KeyMeaning::Repaint:
+        paintScreen(m_model, true);
+        break;
       case KeyMeaning::Mouse: {
         MEVENT event{};
         if (getmouse(&event) == OK) {
@@ -169,7 +185,8 @@ void TerminalBackend::readInput(const LoopDriver& driver) {
         }
         break;
       }
-      case KeyMeaning::None: break;
+      case KeyMeaning::None:
+        break;
     }
   }
 }
