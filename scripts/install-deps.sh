@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Radiolet need, only those missing.
+# Installs the Debian packages of the sets named (build, test, package; none named: all three),
+# only those missing. With --list first, prints them instead.
+#   build    what building the two programs and their data needs: debian/control's Build-Depends
+#            (without debhelper, which only packaging needs), and the compiler and make
+#   test     what the test suite adds: GoogleTest, buses, the BlueZ mock, a display, the
+#            accessibility bus, input, the desktop files' validators
+#   package  what building and checking the Debian package adds
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(
-  # build
-  cmake make g++ pkg-config libboost-dev libgtest-dev libgmock-dev
-  libglib2.0-dev libgtk-3-dev libncurses-dev binutils-mingw-w64-x86-64 python3
-  # the house style (make format, the style.format test)
-  clang-format-14
-  # tests: buses, the BlueZ mock, a display, the accessibility bus, input
+# The names in the Build-Depends field, without versions, architectures or alternatives.
+build_depends() {
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); print; next }
+       on && /^[ \t]/ { print; next }
+       { on = 0 }' "$root/debian/control" |
+    tr ',' '\n' | sed -e 's/[(<[|].*//' -e 's/[[:space:]]//g' | grep -v -e '^$' -e '^debhelper-compat$'
+}
+
+mapfile -t build < <(build_depends)
+if [ ${#build[@]} -eq 0 ]; then
+  echo "install-deps: no Build-Depends read from $root/debian/control" >&2
+  exit 1
+fi
+# What Debian takes for granted in a build (build-essential) and so leaves out of Build-Depends.
+build+=(make g++)
+test=(
+  libgtest-dev libgmock-dev
   dbus dbus-x11 python3-dbusmock python3-gi libglib2.0-bin xvfb x11-apps xdotool
   at-spi2-core gir1.2-atspi-2.0 python3-pyatspi python3-xlib imagemagick
   fonts-dejavu-core fontconfig
@@ -16,9 +33,40 @@ packages=(
   orca speech-dispatcher speech-dispatcher-audio-plugins openbox
   # tests of the terminal dialog: a terminal to run it in, typed into and read back
   tmux
-  # install checks
-  desktop-file-utils appstream
+  desktop-file-utils appstream groff-base
+  # the house style (make format, the style.format test)
+  clang-format-14
 )
+package=(
+  build-essential debhelper dpkg-dev lintian
+)
+
+if [ "${1:-}" = "--list" ]; then
+  list=1
+  shift
+fi
+sets=("$@")
+if [ ${#sets[@]} -eq 0 ]; then
+  sets=(build test package)
+fi
+
+packages=()
+for set in "${sets[@]}"; do
+  case "$set" in
+    build) packages+=("${build[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    *)
+      echo "install-deps: unknown set '$set' (build, test or package)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+if [ -n "${list:-}" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The one version of project() is the one every place shows: `radiolet-radio --version`, the
-metainfo's newest release, both man pages' headers and the top entry of NEWS.md. A copy
+metainfo's newest release, both man pages' headers, the top entries of NEWS.md and of the
+Debian changelog. A copy
 left behind at an older version fails here."""
 
 import argparse
@@ -20,6 +21,7 @@ def main():
     parser.add_argument("--metainfo", required=True)
     parser.add_argument("--man", nargs="+", required=True)
     parser.add_argument("--news", required=True)
+    parser.add_argument("--debian-changelog", required=True)
     args = parser.parse_args()
     problems = []
 
@@ -46,6 +48,13 @@ def main():
         headings = [line for line in f if line.startswith("## ")]
     if not headings or headings[0].strip() != f"## {args.version} ({args.date})":
         problems.append(f"NEWS.md: newest entry {headings[0].strip() if headings else None!r}")
+
+    with open(args.debian_changelog, encoding="utf-8") as f:
+        top = f.readline()
+    # radiolet (UPSTREAM-REVISION) DISTRIBUTION; urgency=...
+    entry = re.match(r"radiolet \(([^)-]+)-\d+\) ", top)
+    if not entry or entry.group(1) != args.version:
+        problems.append(f"debian/changelog: newest entry {top.strip()!r}")
 
     if problems:
         sys.exit("FAILED:\n  " + "\n  ".join(problems))

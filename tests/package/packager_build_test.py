@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""A packager's build: `cmake -DBUILD_TESTING=OFF` configures and builds with nothing of the
+test suite reachable, builds the two programs and nothing else, and `cmake --install --strip`
+lays out only the programs, stripped, and their data.
+
+GoogleTest is hidden behind blockers that stop the configure loudly if anything looks for it:
+a FindGTest.cmake/FindGMock.cmake on CMAKE_MODULE_PATH (module mode) and GTestConfig.cmake
+under CMAKE_PREFIX_PATH (config mode), both searched before the system's own. Afterwards no
+header the compiler read and no cache entry may name GoogleTest, the BlueZ mock or Xvfb."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT = 600
+
+BLOCKER = 'message(FATAL_ERROR "{name} was looked for by a build that has its tests off")\n'
+
+EXPECTED_INSTALL = {
+    "bin/radiolet",
+    "bin/radiolet-radio",
+    "share/applications/radiolet.desktop",
+    "share/metainfo/io.github.radiolet.Radiolet.metainfo.xml",
+    "share/man/man1/radiolet.1",
+    "share/man/man1/radiolet-radio.1",
+}
+ICON_PREFIX = "share/icons/hicolor/"
+
+# What only the tests use; none of it may be read by the packager's build.
+TEST_ONLY = re.compile(r"/(gtest|gmock)/|\bG(TEST|MOCK|Test|Mock)_|dbusmock|Xvfb|xdotool|pyatspi")
+
+
+def run(args, **kw):
+    done = subprocess.run(args, capture_output=True, text=True, timeout=TIMEOUT, **kw)
+    if done.returncode != 0:
+        sys.exit(f"FAILED: {' '.join(args)}\n{done.stdout[-4000:]}\n{done.stderr[-4000:]}")
+    return done
+
+
+def make_blockers(root):
+    modules = os.path.join(root, "modules")
+    os.makedirs(modules)
+    for name in ("GTest", "GMock"):
+        with open(os.path.join(modules, f"Find{name}.cmake"), "w") as f:
+            f.write(BLOCKER.format(name=name))
+    for name in ("GTest", "GMock"):
+        config = os.path.join(root, "prefix", "lib", "cmake", name)
+        os.makedirs(config)
+        with open(os.path.join(config, f"{name}Config.cmake"), "w") as f:
+            f.write(BLOCKER.format(name=name))
+    return modules, os.path.join(root, "prefix")
+
+
+def is_elf(path):
+    with open(path, "rb") as f:
+        return f.read(4) == b"\x7fELF"
+
+
+def built_programs(build):
+    """ELF executables the build made, outside CMake's own compiler probes."""
+    found = set()
+    for folder, dirs, files in os.walk(build):
+        dirs[:] = [d for d in dirs if d != "CMakeFiles"]
+        for name in files:
+            path = os.path.join(folder, name)
+            if os.access(path, os.X_OK) and not os.path.islink(path) and is_elf(path):
+                found.add(os.path.relpath(path, build))
+    return found
+
+
+def headers_read(build):
+    """Every file the compiler read, from the dependency files CMake keeps after a build."""
+    read = set()
+    for folder, _, files in os.walk(build):
+        for name in files:
+            if name.endswith((".d", "compiler_depend.make", "depend.make")):
+                with open(os.path.join(folder, name), errors="replace") as f:
+                    read.update(re.findall(r"(/\S+\.(?:h|hpp|hh|inc))\b", f.read()))
+    return read
+
+
+def has_symbols(path):
+    sections = run(["readelf", "-S", "-W", path]).stdout
+    return ".symtab" in sections or ".debug_info" in sections
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--jobs", default="4")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="radiolet-packager-build-")
+    problems = []
+    try:
+        modules, prefix = make_blockers(os.path.join(work, "blockers"))
+        build = os.path.join(work, "build")
+        run(["cmake", "-S", args.source, "-B", build, "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+             f"-DCMAKE_MODULE_PATH={modules}", f"-DCMAKE_PREFIX_PATH={prefix}"])
+        run(["cmake", "--build", build, "-j", args.jobs])
+
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            cached = [line.strip() for line in f if TEST_ONLY.search(line) and not line.startswith("//")]
+        problems += [f"the cache names a test dependency: {line}" for line in cached]
+        problems += [f"the compiler read a test header: {h}" for h in sorted(headers_read(build)) if TEST_ONLY.search(h)]
+        if not os.path.exists(os.path.join(build, "radiolet")):
+            problems.append("no build/radiolet")
+        programs = built_programs(build)
+        if programs != {"radiolet", "radiolet-radio"}:
+            problems.append(f"built programs {sorted(programs)}, not radiolet and radiolet-radio alone")
+
+        staged = os.path.join(work, "staged")
+        run(["cmake", "--install", build, "--prefix", staged, "--strip"])
+        installed = set()
+        for folder, _, files in os.walk(staged):
+            installed.update(os.path.relpath(os.path.join(folder, n), staged) for n in files)
+        icons = {p for p in installed if p.startswith(ICON_PREFIX) and p.endswith(("/radiolet.png", "/radiolet.svg"))}
+        if not icons:
+            problems.append("no icon installed")
+        if installed - icons != EXPECTED_INSTALL:
+            problems.append(f"installed {sorted(installed - icons)}, expected {sorted(EXPECTED_INSTALL)}")
+        for program in ("bin/radiolet", "bin/radiolet-radio"):
+            path = os.path.join(staged, program)
+            if os.path.exists(path) and has_symbols(path):
+                problems.append(f"{program} is installed with its symbols: not stripped")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    if problems:
+        sys.exit("FAILED:\n  " + "\n  ".join(problems))
+    print("a build with its tests off builds and installs the two programs, stripped, and their data alone")
+
+
+if __name__ == "__main__":
+    main()
