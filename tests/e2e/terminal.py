@@ -71,13 +71,15 @@ class Terminal:
         self.dir = tempfile.mkdtemp(dir=tmp, prefix="terminal-")
         self.columns, self.rows = columns, rows
         self.socket = os.path.join(self.dir, "tmux")
-        output, ended = os.path.join(self.dir, "output"), os.path.join(self.dir, "exit")
-        os.mkfifo(output)
-        os.mkfifo(ended)
-        # Opened first, without waiting for a writer: the pane's copy and the runner's exit code
-        # then never wait for the test.
+        output, pid, ended = (os.path.join(self.dir, name) for name in ("output", "pid", "exit"))
+        for fifo in (output, pid, ended):
+            os.mkfifo(fifo)
+        # Opened first, without waiting for a writer: the pane's copy and what the runner hands
+        # over then never wait for the test.
         self._output = os.open(output, os.O_RDONLY | os.O_NONBLOCK)
+        self._pid_fifo = os.open(pid, os.O_RDONLY | os.O_NONBLOCK)
         self._ended = os.open(ended, os.O_RDONLY | os.O_NONBLOCK)
+        self._pid = None
         self.raw = b""  # everything the program wrote to the terminal, escape sequences and all
         self._exit = None
         self._tmux_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir,
@@ -117,14 +119,23 @@ class Terminal:
         self.columns, self.rows = columns, rows
         self.tmux("resize-window", "-t", SESSION, "-x", str(columns), "-y", str(rows))
 
-    def program_pid(self):
-        """The program's process: the one child of the runner in the pane."""
-        runner = int(self.tmux("display-message", "-p", "-t", SESSION, "#{pane_pid}"))
-        with open(f"/proc/{runner}/task/{runner}/children") as children:
-            pids = children.read().split()
-        if len(pids) != 1:
-            raise TestFailure(f"the runner has {len(pids)} children")
-        return int(pids[0])
+    def program_pid(self, timeout=DEADLINE):
+        """The program's process id, once it has started; fails after timeout."""
+        end = time.monotonic() + timeout
+        data = b""
+        while self._pid is None:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise TestFailure(f"the program did not start within {timeout:.0f} s")
+            ready, _, _ = select.select([self._pid_fifo], [], [], left)
+            if ready:
+                chunk = os.read(self._pid_fifo, 64)
+                data += chunk
+                if not chunk or data.endswith(b"\n"):
+                    if not data.strip():
+                        raise TestFailure("the runner ended before the program started")
+                    self._pid = int(data.decode().strip())
+        return self._pid
 
     def _wake(self, left):
         """Blocks until the program writes or ends, at most left seconds; False when neither."""
@@ -192,6 +203,23 @@ class Terminal:
                 self._read_exit()
         return self._exit
 
+    def output_to_end(self, timeout=DEADLINE):
+        """Everything the program wrote to the terminal, once the pane has closed."""
+        end = time.monotonic() + timeout
+        while self._output is not None:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise TestFailure(f"the pane still open after {timeout:.0f} s")
+            ready, _, _ = select.select([self._output], [], [], left)
+            if ready:
+                chunk = os.read(self._output, 65536)
+                if chunk:
+                    self.raw += chunk
+                else:
+                    os.close(self._output)
+                    self._output = None
+        return self.raw
+
     def stderr(self):
         return self._file("stderr")
 
@@ -210,7 +238,7 @@ class Terminal:
         # Ends the pane's processes (SIGHUP) with the server, if anything still runs.
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self._tmux_env, capture_output=True,
                        timeout=DEADLINE)
-        for fd in (self._output, self._ended):
+        for fd in (self._output, self._ended, self._pid_fifo):
             if fd is not None:
                 os.close(fd)
-        self._output = self._ended = None
+        self._output = self._ended = self._pid_fifo = None

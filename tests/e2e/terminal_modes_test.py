@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""The dialog in terminals of different kinds, and the terminal's mode whatever ends it.
+
+Cases (--case):
+- signals: the program ended by a signal from elsewhere (SIGTERM, SIGINT, SIGHUP) while its
+  dialog is shown dies of that signal and leaves the terminal's mode as it found it;
+- monochrome: on an 80x24 vt100, and on a colour terminal with NO_COLOR set, the exact texts
+  show, the focused button stands out in reverse video and no colour is used.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from processes import TestFailure, inherited_env  # noqa: E402
+from terminal import Terminal  # noqa: E402
+
+ON = ("Bluetooth is enabled.", "[ Disable ]")
+# SGR sequences that set a colour: foreground 30-37/90-97, background 40-47/100-107, or 38/48.
+COLOUR = re.compile(r"\x1b\[(?:[0-9]*;)*(?:3[0-8]|4[0-8]|9[0-7]|10[0-7])(?:;[0-9]*)*m")
+
+
+def check(condition, what):
+    if not condition:
+        raise TestFailure(what)
+
+
+def signals(tmp, env, program):
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        terminal = Terminal(tmp, env, [program])
+        try:
+            terminal.wait_for_box(ON, f"{sig.name}: the box at start")
+            os.kill(terminal.program_pid(), sig)
+            code = terminal.wait_exit()
+            # As the shell reports a process a signal ended.
+            check(code == 128 + sig, f"{sig.name}: exit code {code}; stderr {terminal.stderr()!r}")
+            before, after = terminal.stty()
+            check(before and before == after,
+                  f"{sig.name}: the terminal's mode changed:\nbefore: {before}\nafter:  {after}")
+            print(f"{sig.name}: ended by it, the terminal's mode as before")
+        finally:
+            terminal.stop()
+
+
+def monochrome(tmp, env, program):
+    cases = {
+        "an 80x24 vt100": ("vt100", {}),
+        "a colour terminal with NO_COLOR": ("tmux-256color", {"NO_COLOR": "1"}),
+    }
+    for name, (term, extra) in cases.items():
+        terminal = Terminal(tmp, dict(env, **extra), [program], 80, 24, term)
+        try:
+            box = terminal.wait_for_box(ON, f"{name}: the box at start")
+            styled = terminal.lines(attributes=True)
+            colours = [line for line in styled if COLOUR.search(line)]
+            check(not colours, f"{name}: colours used: {colours!r}")
+            _, _, row = box.texts[1]
+            check(re.search(r"\x1b\[(?:[0-9]*;)*7(?:;[0-9]*)*m\[ Disable \]", styled[row]),
+                  f"{name}: the focused button is not in reverse video: {styled[row]!r}")
+            terminal.keys("Escape")
+            code = terminal.wait_exit()
+            check(code == 2, f"{name}: exit code {code} after Esc; stderr {terminal.stderr()!r}")
+            print(f"{name}: the texts, the button in reverse video, no colour")
+        finally:
+            terminal.stop()
+
+
+CASES = {"signals": signals, "monochrome": monochrome}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--case", choices=sorted(CASES), required=True)
+    parser.add_argument("--program", required=True)
+    args = parser.parse_args()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    tmp = tempfile.mkdtemp(prefix="radiolet-terminal-")
+    try:
+        sim, home, runtime = (os.path.join(tmp, d) for d in ("sim", "home", "run"))
+        for d in (sim, home, runtime):
+            os.mkdir(d, 0o700)
+        env = dict(inherited_env(), HOME=home, XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", RADIOLET_RADIO="sim",
+                   RADIOLET_SIM_DIR=sim)
+        CASES[args.case](tmp, env, args.program)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except TestFailure as failure:
+        sys.exit(f"FAILED: {failure}")
