@@ -15,7 +15,9 @@ DWORD WINAPI ThreadEntry(LPVOID parameter);
 template <typename Func>
 HANDLE StartThread(const Func& func) {
   std::unique_ptr<CThreadFuncBase> holder(new CThreadFunc<Func>(func));
-  HANDLE thread = CreateThread(NULL, 0, ThreadEntry, holder.get(), 0, NULL);
+  // The id is never used; the platform is given somewhere to put it all the same.
+  DWORD threadId = 0;
+  HANDLE thread = CreateThread(NULL, 0, ThreadEntry, holder.get(), 0, &threadId);
   if (thread != NULL) {
     // The new thread owns the holder from here on.
     holder.release();

@@ -4,6 +4,7 @@
 
 #include "Event.h"
 #include "Failure.h"
+#include "Faults.h"
 #include "HandleTable.h"
 #include "NameRegistry.h"
 #include "platform/kernel.h"
@@ -21,6 +22,10 @@ plat::kernel::NameRegistry<Event>& eventNames() {
 }  // namespace
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  if (plat::kernel::faults::takeEventFailure()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   try {
     auto make = [&] { return std::make_shared<Event>(manualReset != FALSE, initialState != FALSE); };
     std::shared_ptr<Event> event;

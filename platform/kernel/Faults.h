@@ -7,6 +7,8 @@ namespace plat::kernel::faults {
 bool takeThreadFailure();
 // True when this CreateMsgQueue call is to fail.
 bool takeQueueFailure();
+// True when this CreateEventW call is to fail.
+bool takeEventFailure();
 // Tells the test hook, if one is set, that this thread is about to block in a wait.
 void aboutToBlock();
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "Object.h"
 #include "platform/types.h"
@@ -30,6 +31,8 @@ class HandleTable {
   bool remove(HANDLE handle);
   // How many handles are open.
   std::size_t size() const;
+  // The open handles, oldest first.
+  std::vector<HANDLE> handles() const;
 
  private:
   HandleTable() = default;

@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<unsigned> g_threadFailures{0};
 std::atomic<unsigned> g_queueFailures{0};
+std::atomic<unsigned> g_eventFailures{0};
 
 // The hook sits behind a flag so that a wait without a hook pays one relaxed load.
 std::atomic<bool> g_hasWaitHook{false};
@@ -30,6 +31,7 @@ bool takeOne(std::atomic<unsigned>& pending) {
 
 bool faults::takeThreadFailure() { return takeOne(g_threadFailures); }
 bool faults::takeQueueFailure() { return takeOne(g_queueFailures); }
+bool faults::takeEventFailure() { return takeOne(g_eventFailures); }
 
 void faults::aboutToBlock() {
   if (!g_hasWaitHook.load(std::memory_order_relaxed)) {
@@ -59,8 +61,14 @@ void testing::failNextCreateMsgQueue(unsigned count) {
   count == 0 ? g_queueFailures.store(0) : static_cast<void>(g_queueFailures.fetch_add(count));
 }
 
+void testing::failNextCreateEvent(unsigned count) {
+  count == 0 ? g_eventFailures.store(0) : static_cast<void>(g_eventFailures.fetch_add(count));
+}
+
 std::size_t testing::openHandleCount() { return HandleTable::instance().size(); }
 
 bool testing::isOpenHandle(HANDLE handle) { return HandleTable::instance().find(handle) != nullptr; }
+
+std::vector<HANDLE> testing::openHandles() { return HandleTable::instance().handles(); }
 
 }  // namespace plat::kernel

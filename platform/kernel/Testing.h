@@ -3,6 +3,7 @@
 // Link platform_kernel_internal and include "kernel/Testing.h". Every hook is thread-safe.
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -13,11 +14,15 @@ namespace plat::kernel::testing {
 void failNextCreateThread(unsigned count = 1);
 // The same for CreateMsgQueue (the unnamed and the named form; OpenMsgQueue is not affected).
 void failNextCreateMsgQueue(unsigned count = 1);
+// The same for CreateEventW (unnamed and named).
+void failNextCreateEvent(unsigned count = 1);
 
 // How many handles of any kind are open in the process, to see that something was closed.
 std::size_t openHandleCount();
 // True while the handle is open (CloseHandle or CloseMsgQueue on it would succeed).
 bool isOpenHandle(HANDLE handle);
+// The handles open in the process, oldest first, so a test can find the one a call made.
+std::vector<HANDLE> openHandles();
 
 // Calls hook(threadId) on the waiting thread each time a wait of the kernel (WaitForSingleObject,
 // WaitForMultipleObjects, a blocking ReadMsgQueue or WriteMsgQueue) has taken its references and is about

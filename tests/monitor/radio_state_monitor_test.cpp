@@ -2,6 +2,7 @@
 // on its worker thread, until Stop; failures of the platform end the worker quietly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/bind/bind.hpp>
 #include <chrono>
@@ -75,6 +76,7 @@ class RadioStateMonitorTest : public ::testing::Test {
     bt::failNotificationRequests(0);
     kt::failNextCreateMsgQueue(0);
     kt::failNextCreateThread(0);
+    kt::failNextCreateEvent(0);
     bt::useBackend(nullptr);
   }
 
@@ -363,6 +365,118 @@ TEST_F(RadioStateMonitorTest, DestructionClosesEverythingItHeld) {
   }
   EXPECT_EQ(kt::openHandleCount(), handlesBefore);
 }
+
+TEST_F(RadioStateMonitorTest, BurstWhileTheCallbackIsBusyLosesNoEvent) {
+  CRadioStateMonitor monitor;
+  Latch firstCall;
+  Latch release;
+  std::mutex mutex;
+  std::vector<bool> calls;
+  // The first call holds the worker, so everything after it piles up in the worker's queue.
+  RadioStateCallback callback = [&](bool on) {
+    bool first;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      calls.push_back(on);
+      first = calls.size() == 1;
+    }
+    if (first) {
+      firstCall.open();
+      release.wait(kDeadline);
+    }
+  };
+  auto parked = std::make_shared<Latch>();
+  const DWORD testThread = m_testThread;
+  kt::onWaitBlocks([parked, testThread](DWORD thread) {
+    if (thread != testThread) {
+      parked->open();
+    }
+  });
+  monitor.Start(callback);
+  ASSERT_TRUE(parked->wait(kDeadline));
+  kt::onWaitBlocks(nullptr);
+
+  m_backend->report(true);
+  ASSERT_TRUE(firstCall.wait(kDeadline));
+  // Far more stack edges than a queue of a few messages holds, all while the worker cannot read.
+  std::vector<bool> expected{true};
+  for (int k = 0; k < 200; ++k) {
+    const bool on = k % 2 != 0;
+    m_backend->report(on);
+    expected.push_back(on);
+  }
+  release.open();
+  ASSERT_TRUE(StopWithin(monitor));  // queued events are reported before Stop returns
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(calls.size(), expected.size());
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(RadioStateMonitorTest, WaitThatFailsEndsTheWorkerOnItsOwn) {
+  // Without its stop event the worker's first wait fails (a null handle in its list).
+  Latch ended;
+  bt::observeStops([&](HANDLE, HANDLE) { ended.open(); });
+  kt::failNextCreateEvent(1);
+  CRadioStateMonitor monitor;
+  Recorder recorder;
+  monitor.Start(recorder.Callback());
+  // The worker gives its request back when it leaves its loop: nobody has asked it to stop yet.
+  if (!ended.wait(kDeadline)) {
+    // A worker that goes on after a failed wait never ends; the monitor cannot be destroyed under it.
+    std::fprintf(stderr, "FAILED: the worker did not end after its wait failed\n");
+    std::_Exit(1);
+  }
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_EQ(bt::registeredQueueCount(), 0u);
+  EXPECT_TRUE(recorder.Calls().empty());
+}
+
+// The stop event is the one handle a monitor makes when it is built.
+HANDLE stopEventOf(const std::vector<HANDLE>& before, const std::vector<HANDLE>& after) {
+  std::vector<HANDLE> made;
+  for (HANDLE handle : after) {
+    if (std::find(before.begin(), before.end(), handle) == before.end()) {
+      made.push_back(handle);
+    }
+  }
+  EXPECT_EQ(made.size(), 1u) << "the monitor made other handles than its stop event";
+  return made.empty() ? nullptr : made.front();
+}
+
+struct StopCase : radiolet::test::NamedCase {
+  bool startFirst;
+};
+
+class StopEventTest : public RadioStateMonitorTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopEventTest, OnceSetStaysSetForEveryLaterWaitUntilStart) {
+  const std::vector<HANDLE> before = kt::openHandles();
+  CRadioStateMonitor monitor;
+  HANDLE stop = stopEventOf(before, kt::openHandles());
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(WaitForSingleObject(stop, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "set before any Stop";
+  Recorder recorder;
+  if (GetParam().startFirst) {
+    StartListening(monitor, recorder);
+  }
+  ASSERT_TRUE(StopWithin(monitor));
+  // Whoever waits on it, however often: a wait does not use the stop up.
+  for (int wait = 0; wait < 3; ++wait) {
+    EXPECT_EQ(WaitForSingleObject(stop, 0), WAIT_OBJECT_0) << "wait " << wait;
+  }
+  ASSERT_TRUE(StopWithin(monitor));
+  EXPECT_EQ(WaitForSingleObject(stop, 0), WAIT_OBJECT_0);
+  // Start resets it, and the new worker then listens until told again.
+  StartListening(monitor, recorder);
+  EXPECT_EQ(WaitForSingleObject(stop, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  Write(BTE_STACK_UP);
+  EXPECT_EQ(recorder.WaitFor(1), std::vector<bool>{true});
+  ASSERT_TRUE(StopWithin(monitor));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StopEventTest,
+                         ::testing::Values(StopCase{"AfterARun", true}, StopCase{"BeforeAnyStart", false}),
+                         radiolet::test::caseName);
 
 TEST(RadioStateMonitorOnSimulatedRadio, FollowsEverySwitchOfTheRadio) {
   radiolet::test::SimRadio radio;
