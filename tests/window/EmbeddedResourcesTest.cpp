@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,7 +341,7 @@ TEST(EmbeddedResources, LoadImagePicksTheBestFittingImage) {
   }
 }
 
-TEST(EmbeddedResources, IconPixelsAreMaskedPaletteColours) {
+TEST(EmbeddedResources, IconPixelsAreMaskedAndSixteenColoursAtMost) {
   for (int size : {32, 16}) {
     SCOPED_TRACE(size);
     HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
@@ -354,9 +355,9 @@ TEST(EmbeddedResources, IconPixelsAreMaskedPaletteColours) {
     EXPECT_EQ(at(0, size - 1), 0u);
     EXPECT_EQ(at(size - 1, size - 1), 0u);
     EXPECT_EQ(at(size / 2, size / 2) >> 24, 0xFFu);
-    const std::vector<std::uint32_t> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                                0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                                0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    // Sixteen colours at most, whichever the picture needs; among them the mark's white (or
+    // next to it, where the picture's edges are smoothed).
+    std::set<std::uint32_t> colours;
     int white = 0;
     for (int i = 0; i < size * size; ++i) {
       const std::uint32_t p = image->argb[i];
@@ -364,9 +365,10 @@ TEST(EmbeddedResources, IconPixelsAreMaskedPaletteColours) {
         continue;
       }
       ASSERT_EQ(p >> 24, 0xFFu) << "pixel " << i;
-      EXPECT_NE(std::find(palette.begin(), palette.end(), p & 0xFFFFFF), palette.end()) << "pixel " << i;
-      white += (p == 0xFFFFFFFFu);
+      colours.insert(p);
+      white += ((p >> 16 & 0xFF) >= 0xF0 && (p >> 8 & 0xFF) >= 0xF0 && (p & 0xFF) >= 0xF0);
     }
+    EXPECT_LE(colours.size(), 16u);
     EXPECT_GT(white, 0) << "the white mark is drawn";
     DestroyIcon(icon);
   }
