@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """A packager's build: `cmake -DBUILD_TESTING=OFF` configures and builds with nothing of the
 test suite reachable, builds the two programs and nothing else, and `cmake --install --strip`
-lays out only the programs, stripped, and their data.
+lays out only the programs, stripped, and their data. The same build shows that debian/control's
+Build-Depends are exactly what it needs: every file it used (headers, libraries linked, programs
+run) comes from a Build-Depends entry, build-essential or what they depend on, and every entry
+gives, itself or through what it directly depends on, a file the build used.
 
 GoogleTest is hidden behind blockers that stop the configure loudly if anything looks for it:
 a FindGTest.cmake/FindGMock.cmake on CMAKE_MODULE_PATH (module mode) and GTestConfig.cmake
@@ -83,6 +86,88 @@ def headers_read(build):
     return read
 
 
+def files_used(build):
+    """Headers the compiler read, libraries linked and programs run, as absolute paths under /usr."""
+    used = {h for h in headers_read(build) if h.startswith("/usr/")}
+    for folder, _, files in os.walk(build):
+        for name in files:
+            if name in ("build.make", "link.txt"):
+                with open(os.path.join(folder, name), errors="replace") as f:
+                    text = f.read()
+                used.update(re.findall(r"(/usr/bin/[\w.+-]+)", text))
+                used.update(re.findall(r"(/usr/lib/\S+\.(?:so|a))\b", text))
+    # Run at configure time only, so named in the cache alone.
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("PKG_CONFIG_EXECUTABLE:"):
+                used.add(line.split("=", 1)[1].strip())
+    return {p for p in used if os.path.exists(p)}
+
+
+def owners(paths):
+    """path -> the package that ships it (through symbolic links such as alternatives when the
+    link itself is no package's). One dpkg-query for all paths, one more for the links."""
+    def ask(candidates):
+        done = subprocess.run(["dpkg-query", "-S", *candidates], capture_output=True, text=True, timeout=TIMEOUT)
+        shipped = {}
+        for line in done.stdout.splitlines():
+            if line.startswith("diversion ") or ": " not in line:
+                continue
+            packages, path = line.split(": ", 1)
+            shipped.setdefault(path, packages.split(",")[0].strip())
+        return shipped
+
+    paths = sorted(paths)
+    shipped = ask(paths)
+    found = {p: shipped[p] for p in paths if p in shipped}
+    rest = {p: os.path.realpath(p) for p in paths if p not in found}
+    if rest:
+        shipped = ask(sorted(set(rest.values())))
+        found.update({p: shipped[real] for p, real in rest.items() if real in shipped})
+    return found
+
+
+def build_depends(control):
+    with open(control) as f:
+        text = f.read()
+    field = re.search(r"^Build-Depends:(.*?)(?=^\S)", text, re.M | re.S).group(1)
+    names = [re.split(r"[\s(\[<|]", entry.strip())[0] for entry in field.split(",")]
+    return [n for n in names if n and n != "debhelper-compat"]
+
+
+def apt_depends(packages, recurse):
+    args = ["apt-cache", "depends", "--no-recommends", "--no-suggests", "--no-conflicts", "--no-breaks",
+            "--no-replaces", "--no-enhances"] + (["--recurse"] if recurse else [])
+    out = run(args + packages).stdout
+    return out
+
+
+def check_build_depends(control, build):
+    problems = []
+    wanted = build_depends(control)
+    closure = {line.strip().split(":")[0] for line in apt_depends(wanted + ["build-essential"], True).splitlines()
+               if not line.startswith(" ")}
+    files = files_used(build)
+    used = owners(files)
+    unowned = sorted(p for p in files if p not in used)
+    problems += [f"{p} belongs to no package" for p in unowned]
+    for path, package in sorted(used.items()):
+        if package.split(":")[0] not in closure:
+            problems.append(f"the build used {path} of {package}, which no Build-Depends brings")
+    used_packages = {p.split(":")[0] for p in used.values()}
+    for entry in wanted:
+        direct = {entry}
+        current = None
+        for line in apt_depends([entry], False).splitlines():
+            if not line.startswith(" "):
+                current = line.strip()
+            elif current == entry and re.match(r"\s*\|?(Pre)?Depends:", line):
+                direct.add(line.split(":", 1)[1].strip().strip("<>"))
+        if not direct & used_packages:
+            problems.append(f"Build-Depends has {entry}, but the build used nothing of it")
+    return problems
+
+
 def has_symbols(path):
     sections = run(["readelf", "-S", "-W", path]).stdout
     return ".symtab" in sections or ".debug_info" in sections
@@ -92,6 +177,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
     parser.add_argument("--jobs", default="4")
+    parser.add_argument("--control", required=True, help="debian/control")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="radiolet-packager-build-")
@@ -112,6 +198,8 @@ def main():
         programs = built_programs(build)
         if programs != {"radiolet", "radiolet-radio"}:
             problems.append(f"built programs {sorted(programs)}, not radiolet and radiolet-radio alone")
+
+        problems += check_build_depends(args.control, build)
 
         staged = os.path.join(work, "staged")
         run(["cmake", "--install", build, "--prefix", staged, "--strip"])
