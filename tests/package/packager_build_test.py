@@ -206,7 +206,8 @@ def main():
         installed = set()
         for folder, _, files in os.walk(staged):
             installed.update(os.path.relpath(os.path.join(folder, n), staged) for n in files)
-        icons = {p for p in installed if p.startswith(ICON_PREFIX) and p.endswith(("/radiolet.png", "/radiolet.svg"))}
+        icons = {p for p in installed
+                 if p.startswith(ICON_PREFIX) and re.fullmatch(r"radiolet(-symbolic)?\.(png|svg)", os.path.basename(p))}
         if not icons:
             problems.append("no icon installed")
         if installed - icons != EXPECTED_INSTALL:
