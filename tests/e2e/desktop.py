@@ -38,10 +38,11 @@ class Program:
 
 class Desktop:
     """window_manager: None for a bare X server, or "openbox" (Debian's), started before
-    anything else and waited for until it has taken the screen."""
+    anything else and waited for until it has taken the screen. font: the desktop's text
+    font (gtk-font-name, as "Sans 16"), None for GTK's own default."""
 
-    def __init__(self, window_manager=None):
-        self.window_manager = window_manager
+    def __init__(self, window_manager=None, font=None):
+        self.window_manager, self.font = window_manager, font
         self._started = []
         self.tmp = tempfile.mkdtemp(prefix="radiolet-e2e-")
 
@@ -58,6 +59,12 @@ class Desktop:
         runtime = os.path.join(self.tmp, "run")
         os.mkdir(home, 0o700)
         os.mkdir(runtime, 0o700)
+        if self.font:
+            # What a desktop's settings say to every GTK program of the user.
+            gtk = os.path.join(home, ".config", "gtk-3.0")
+            os.makedirs(gtk)
+            with open(os.path.join(gtk, "settings.ini"), "w") as f:
+                f.write(f"[Settings]\ngtk-font-name = {self.font}\n")
         env = inherited_env()
         env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),

@@ -21,6 +21,10 @@ from radios import RADIOS  # noqa: E402
 # (x, y, width, height), all in dialog units.
 CAPTION = "Radiolet"
 TEMPLATE_FONT = ("MS Sans Serif", 8)
+# GTK's default text size, at which the template's font is taken as written.
+DEFAULT_DESKTOP_POINTS = 10
+# What the program's style leaves between a button's edge and its caption, on either side.
+BUTTON_PADDING = 4
 TEMPLATE_SIZE = (105, 45)
 LABEL_RECT = (16, 7, 73, 8)
 BUTTON_RECT = (28, 24, 50, 14)
@@ -104,11 +108,20 @@ def expect_centred(run):
           f"the label's text is not centred: {left_gap} px left of it, {right_gap} px right")
 
 
+def template_points(desktop_font):
+    """The template's font size on a desktop whose text is desktop_font ("Sans 16"): the
+    template's 8 points are meant for GTK's default of 10, and grow or shrink in proportion."""
+    if desktop_font is None:
+        return TEMPLATE_FONT[1]
+    return TEMPLATE_FONT[1] * float(desktop_font.split()[-1]) / DEFAULT_DESKTOP_POINTS
+
+
 def expect_template_window(run):
     """The window is titled and sized from the template, in dialog units of the template's font
-    as fontconfig resolves it here, with each control at its rectangle; and it cannot be resized."""
+    (grown with the desktop's text) as fontconfig resolves it here, with each control at its
+    rectangle; and it cannot be resized."""
     import pyatspi
-    units = DialogUnits(*TEMPLATE_FONT)
+    units = DialogUnits(TEMPLATE_FONT[0], template_points(run.desktop.font))
     x, y, w, h = run.desktop.x.frame(run.window)
     size = (units.x(TEMPLATE_SIZE[0]), units.y(TEMPLATE_SIZE[1]))
     check((w, h) == size, f"the window is {w}x{h}, the template in its font {size[0]}x{size[1]}")
@@ -131,6 +144,25 @@ def expect_template_window(run):
     limits = run.desktop.x.size_limits(run.window)
     check(limits == ((w, h), (w, h)), f"the window lets a window manager resize it: limits {limits}, size {w}x{h}")
     check(not run.dialog.frame.getState().contains(pyatspi.STATE_RESIZABLE), "the screen reader calls it resizable")
+    expect_texts_fit(run, units)
+
+
+def expect_texts_fit(run, units):
+    """Neither text is clipped: the label's characters all lie on one line inside its rectangle,
+    and the button's caption in the font, with the button's 4 px of padding on each side, is no
+    wider or taller than the button."""
+    label = run.dialog.label.queryComponent().getExtents(0)
+    text = run.dialog.label.queryText()
+    boxes = [text.getCharacterExtents(i, 0) for i in range(text.characterCount)]
+    check(boxes, "the label shows no text")
+    for i, (x, y, w, h) in enumerate(boxes):
+        check(label.x <= x and x + w <= label.x + label.width and label.y <= y and y + h <= label.y + label.height,
+              f"character {i} of the label at {x},{y} {w}x{h} is outside its {label.width}x{label.height} rectangle")
+    check(len({y for _, y, _, _ in boxes}) == 1, "the label's text breaks onto a second line")
+    button = run.dialog.button.queryComponent().getExtents(0)
+    width, height = units.text_size(run.dialog.button.name)
+    check(width + 2 * BUTTON_PADDING <= button.width and height <= button.height,
+          f"the caption {run.dialog.button.name!r} is {width}x{height}, the button {button.width}x{button.height}")
 
 
 def expect_button_ready(run):
@@ -181,10 +213,24 @@ def start_off_outside_switch(run):
     run.expect_exit(CANCELLED, "after the window's close button")
 
 
-# name: (radio on at start, the scenario)
+def large_text(run):
+    """On a desktop with large text (the usual low-vision setting) the window and its controls
+    grow with it, and both texts still fit, whichever the state."""
+    run.expect_texts(ON, "radio on at start")
+    expect_template_window(run)
+    expect_centred(run)
+    run.screenshot()
+    run.act_and_follow(lambda: run.radio.switch(False), OFF)
+    expect_template_window(run)
+    run.desktop.x.ask_to_close(run.window)
+    run.expect_exit(CANCELLED, "after the window's close button")
+
+
+# name: (radio on at start, the desktop's font or None for GTK's default, the scenario)
 SCENARIOS = {
-    "start-on-click-and-keys": (True, start_on_click_and_keys),
-    "start-off-outside-switch": (False, start_off_outside_switch),
+    "start-on-click-and-keys": (True, None, start_on_click_and_keys),
+    "start-off-outside-switch": (False, None, start_off_outside_switch),
+    "large-text": (True, "Sans 16", large_text),
 }
 
 
@@ -199,8 +245,8 @@ def main():
     # ctest ends a test that overruns with a signal: clean up as on any other failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
-    start_on, scenario = SCENARIOS[args.scenario]
-    with Desktop() as desktop:
+    start_on, font, scenario = SCENARIOS[args.scenario]
+    with Desktop(font=font) as desktop:
         radio = RADIOS[args.radio](desktop.tmp, desktop.env, args.tool)
         desktop.keep(radio)
         if not start_on:

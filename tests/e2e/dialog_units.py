@@ -13,16 +13,18 @@ ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
 class DialogUnits:
     def __init__(self, face, points):
+        """points may be fractional: a template's font grown with the desktop's text."""
         context = PangoCairo.FontMap.get_default().create_context()
         font = Pango.FontDescription()
         font.set_family(face)
-        font.set_size(points * Pango.SCALE)
+        font.set_size(round(points * Pango.SCALE))
         layout = Pango.Layout.new(context)
         layout.set_font_description(font)
         layout.set_text(ALPHABET, -1)
         _, logical = layout.get_extents()
         metrics = context.get_metrics(font, None)
         self.char_width = _rounded(logical.width, 52 * Pango.SCALE)
+        self._context, self._font = context, font
         self.char_height = _rounded(metrics.get_ascent() + metrics.get_descent(), Pango.SCALE)
 
     def x(self, units):
@@ -30,6 +32,14 @@ class DialogUnits:
 
     def y(self, units):
         return _rounded(units * self.char_height, 8)
+
+    def text_size(self, text):
+        """(width, height) in pixels of text in this font, on one line."""
+        layout = Pango.Layout.new(self._context)
+        layout.set_font_description(self._font)
+        layout.set_text(text, -1)
+        _, logical = layout.get_pixel_extents()
+        return logical.width, logical.height
 
     def rect(self, x, y, width, height):
         """(x, y, width, height) in pixels of a rectangle given in dialog units."""

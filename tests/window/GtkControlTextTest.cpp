@@ -3,9 +3,11 @@
 // and broken halves that must not become broken UTF-8) comes out as valid UTF-8.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "gtk/ControlText.h"
+#include "gtk/TextScale.h"
 
 namespace {
 
@@ -66,3 +68,28 @@ TEST(GtkControlText, AnyUtf16BecomesValidUtf8) {
 }
 
 }  // namespace
+
+// A template font grown with the desktop's text is written into the controls' CSS: in points
+// with a decimal point whatever the locale (GTK sets the user's locale at start, and a decimal
+// comma would void the whole rule).
+TEST(GtkControlText, CssPointsAreLocaleFree) {
+  struct Case {
+    int pangoSize;
+    const char* css;
+  };
+  const Case cases[] = {
+      {8 * 1024, "8.000pt"},  // the template's 8 points at the default text size
+      {13107, "12.800pt"},    // 8 x 16 / 10 points, at Sans 16
+      {1, "0.001pt"},         // the smallest step keeps its leading zeros
+      {6963, "6.800pt"},      // 8 x 8.5 / 10
+      {100 * 1024 + 1, "100.001pt"},
+  };
+  const char* before = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = before ? before : "C";
+  // Where the machine has a decimal-comma locale, the test runs in it; else in C.
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::window::cssPoints(c.pangoSize), c.css) << c.pangoSize;
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}

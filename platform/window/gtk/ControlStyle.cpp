@@ -1,6 +1,7 @@
 #include "ControlStyle.h"
 
 #include "ControlText.h"
+#include "TextScale.h"
 
 namespace plat::window {
 namespace {
@@ -26,8 +27,8 @@ std::string cssString(const std::string& text) {
 GtkCssProvider* newControlStyle(const std::u16string& face, int pointSize) {
   std::string css;
   if (!face.empty() && pointSize >= 1) {
-    css += "* { font-family: " + cssString(gtkControlText(face, false)) + "; font-size: " + std::to_string(pointSize) +
-           "pt; }\n";
+    css += "* { font-family: " + cssString(gtkControlText(face, false)) +
+           "; font-size: " + cssPoints(desktopFontSize(pointSize)) + "; }\n";
   }
   // Themes size buttons for their own font; a template's button is as tall as its rectangle.
   css += "button { min-height: 0; min-width: 0; padding: 0 4px; }\n";

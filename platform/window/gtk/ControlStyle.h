@@ -7,8 +7,9 @@
 
 namespace plat::window {
 
-// A new provider (the caller owns the reference) that sets face at pointSize on the widgets
-// it is added to; an empty face or a size below 1 point keeps the desktop's font.
+// A new provider (the caller owns the reference) that sets face at pointSize, grown or shrunk
+// with the desktop's text size as FontMeasure measures it, on the widgets it is added to; an
+// empty face or a size below 1 point keeps the desktop's font.
 GtkCssProvider* newControlStyle(const std::u16string& face, int pointSize);
 
 // Gives widget the provider's rules, above the theme's.

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "ControlText.h"
+#include "TextScale.h"
 
 namespace plat::window {
 namespace {
@@ -19,7 +20,9 @@ PangoFontDescription* interfaceFont() {
 }  // namespace
 
 FontMetrics FontMeasure::measure(const std::u16string& face, int pointSize) {
-  auto key = std::make_pair(face, pointSize);
+  // The template's size at the desktop's text size: a cached measure stays right if that changes.
+  const int size = face.empty() || pointSize < 1 ? 0 : desktopFontSize(pointSize);
+  auto key = std::make_pair(face, size);
   auto found = m_cache.find(key);
   if (found != m_cache.end()) {
     return found->second;
@@ -31,7 +34,7 @@ FontMetrics FontMeasure::measure(const std::u16string& face, int pointSize) {
   } else {
     font = pango_font_description_new();
     pango_font_description_set_family(font, gtkControlText(face, false).c_str());
-    pango_font_description_set_size(font, pointSize * PANGO_SCALE);
+    pango_font_description_set_size(font, size);
   }
 
   // The screen's context carries its resolution and font options, as the widgets' do.

@@ -10,13 +10,14 @@ namespace plat::window {
 
 class FontMeasure {
  public:
-  // The metrics of face at pointSize on the default screen: the average width of the 52
-  // Latin letters, rounded, and ascent plus descent, in pixels. An empty face or a size
-  // below 1 point stands for the desktop's own interface font.
+  // The metrics of face at pointSize, grown or shrunk with the desktop's text size (TextScale.h),
+  // on the default screen: the average width of the 52 Latin letters, rounded, and ascent plus
+  // descent, in pixels. An empty face or a size below 1 point stands for the desktop's own
+  // interface font.
   FontMetrics measure(const std::u16string& face, int pointSize);
 
  private:
-  std::map<std::pair<std::u16string, int>, FontMetrics> m_cache;
+  std::map<std::pair<std::u16string, int>, FontMetrics> m_cache;  // by face and Pango size
 };
 
 }  // namespace plat::window
