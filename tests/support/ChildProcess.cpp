@@ -84,7 +84,7 @@ bool readable(int fd, const Deadline& deadline) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                           const ChildOutput& output) {
+                           const ChildOutput& output, const std::vector<int>& passFds) {
   // Until it runs, it reads as a child that could not be executed.
   m_status = 127;
   std::vector<std::string> args = argv;
@@ -135,6 +135,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
     }
     if (devNull >= 0) {
       ::dup2(devNull, STDIN_FILENO);
+    }
+    // Out of the way first, so that no passed descriptor is overwritten by another's new number.
+    int moved[16];
+    const std::size_t passing = passFds.size() < 16 ? passFds.size() : 16;
+    for (std::size_t i = 0; i < passing; ++i) {
+      moved[i] = ::fcntl(passFds[i], F_DUPFD_CLOEXEC, 64);
+    }
+    for (std::size_t i = 0; i < passing; ++i) {
+      ::dup2(moved[i], 3 + static_cast<int>(i));
     }
     // The child starts with no signal blocked, whatever this test process blocks.
     sigset_t none;

@@ -30,8 +30,9 @@ class ChildProcess {
   // (replacing what it holds under the same names), standard input /dev/null. A child that cannot be
   // started fails the test, and then reads as ended with no output. The child is killed when the thread
   // that made it ends, so make it on the test's own thread.
+  // passFds: descriptors of the test that the child gets as 3, 4, ... in this order.
   explicit ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-                        const ChildOutput& output = ChildOutput());
+                        const ChildOutput& output = ChildOutput(), const std::vector<int>& passFds = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

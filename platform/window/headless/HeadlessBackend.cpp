@@ -7,6 +7,7 @@
 
 #include "CommandChannel.h"
 #include "HeadlessWorld.h"
+#include "RemoteConsole.h"
 
 namespace plat::window::headless {
 namespace {
@@ -123,6 +124,11 @@ void HeadlessBackend::windowChanged(const WindowView& view, Change what) {
     }
   }
   world.changed.notify_all();
+  if (what == Change::Text) {
+    if (RemoteConsole* console = RemoteConsole::instance()) {
+      console->textChanged(view);
+    }
+  }
 }
 
 void HeadlessBackend::iconChanged(HWND dialog, IconSize size, const IconImage& image) {
@@ -171,6 +177,10 @@ void HeadlessBackend::runLoop(LoopDriver& driver) {
 
 namespace plat::window {
 
-std::unique_ptr<Backend> createHeadlessBackend() { return std::make_unique<headless::HeadlessBackend>(); }
+std::unique_ptr<Backend> createHeadlessBackend() {
+  // A test in another process may drive this one: its console reads commands from the start.
+  headless::RemoteConsole::instance();
+  return std::make_unique<headless::HeadlessBackend>();
+}
 
 }  // namespace plat::window
