@@ -265,8 +265,7 @@ TEST_F(StackTest, ReplacingTheStackStopsTheOldBackend) {
   EXPECT_TRUE(old->destroyed);
 }
 
-struct MissedEdgeCase {
-  const char* name;
+struct MissedEdgeCase : radiolet::test::NamedCase {
   bool initialOn;
   // The mode the backend answers; nullopt: nobody reads it before the queue is registered.
   std::optional<DWORD> modeRead;
@@ -274,9 +273,6 @@ struct MissedEdgeCase {
   std::vector<bool> reportsAfter;
   std::vector<DWORD> events;  // in the new queue
 };
-// Shown by name in test listings.
-void PrintTo(const MissedEdgeCase& c, std::ostream* os) { *os << c.name; }
-
 class StackMissedEdgeTest : public StackTest, public ::testing::WithParamInterface<MissedEdgeCase> {};
 
 // A reader shows the mode it read, then registers a queue and follows its events: whatever the radio
@@ -311,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The read saw the change before the backend reported it: the report is the one event.
         MissedEdgeCase{"ReadAheadOfItsReport", true, BTH_POWER_OFF, {}, {false}, {BTE_STACK_DOWN}},
         MissedEdgeCase{"NoReadIsNothingToCompare", true, std::nullopt, {false}, {}, {}}),
-    [](const ::testing::TestParamInfo<MissedEdgeCase>& info) { return info.param.name; });
+    radiolet::test::caseName);
 
 TEST_F(StackTest, AFailedReadIsNoRead) {
   auto backend = useDrivenBackend(true, BTH_DISCOVERABLE);
