@@ -4,6 +4,9 @@
 Cases (--case):
 - signals: the program ended by a signal from elsewhere (SIGTERM, SIGINT, SIGHUP) while its
   dialog is shown dies of that signal and leaves the terminal's mode as it found it;
+- exception: an exception that escapes the program while its dialog is shown (the probe's
+  button throws) is reported on standard error once the terminal is back in the mode it was
+  found in;
 - monochrome: on an 80x24 vt100, and on a colour terminal with NO_COLOR set, the exact texts
   show, the focused button stands out in reverse video and no colour is used.
 """
@@ -48,6 +51,23 @@ def signals(tmp, env, program):
             terminal.stop()
 
 
+def exception(tmp, env, probe):
+    terminal = Terminal(tmp, env, [probe])
+    try:
+        # The template's own texts: the probe sets none.
+        terminal.wait_for_box(("Bluetooth is enabled.", "[ Disable ]"), "the probe's box")
+        terminal.keys("Enter")
+        code = terminal.wait_exit()
+        stderr = terminal.stderr()
+        check(code not in (0, 2) and "exception" in stderr and "the probe's button threw" in stderr,
+              f"exit code {code}, stderr {stderr!r}: not the escaping exception's end")
+        before, after = terminal.stty()
+        check(before and before == after, f"the terminal's mode changed:\nbefore: {before}\nafter:  {after}")
+        print(f"an escaping exception: exit {code}, the terminal's mode as before")
+    finally:
+        terminal.stop()
+
+
 def monochrome(tmp, env, program):
     cases = {
         "an 80x24 vt100": ("vt100", {}),
@@ -71,13 +91,13 @@ def monochrome(tmp, env, program):
             terminal.stop()
 
 
-CASES = {"signals": signals, "monochrome": monochrome}
+CASES = {"signals": signals, "exception": exception, "monochrome": monochrome}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--case", choices=sorted(CASES), required=True)
-    parser.add_argument("--program", required=True)
+    parser.add_argument("--program", required=True, help="radiolet, or for exception the probe")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     tmp = tempfile.mkdtemp(prefix="radiolet-terminal-")
