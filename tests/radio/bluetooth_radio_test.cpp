@@ -79,10 +79,10 @@ TEST_F(BluetoothRadioTest, FailingSwitchIsDroppedAndTheNextQueryDecidesAfresh) {
     state->setResult = static_cast<int>(ERROR_ACCESS_DENIED);
   }
   CBluetoothRadio radio;
-  // A press as the dialog makes it: read, then the opposite.
+  // The radio keeps nothing of a switch it asked for: once one is refused it still reads as on. (That the
+  // dialog's next press then asks again is shown through the dialog in tests/ui/fresh_state_test.cpp.)
   ASSERT_TRUE(radio.IsEnabled());
   radio.Disable();
-  // The switch failed: the radio is still on, so the next press again asks for off.
   ASSERT_TRUE(radio.IsEnabled());
   radio.Disable();
   EXPECT_EQ(SetCalls(*state), (std::vector<DWORD>{BTH_POWER_OFF, BTH_POWER_OFF}));

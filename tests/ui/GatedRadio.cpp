@@ -51,10 +51,16 @@ void RadioGate::power(bool on) {
   }
 }
 
-void RadioGate::setCalled(DWORD mode) {
+void RadioGate::failSwitches(int error) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_switchError = error;
+}
+
+int RadioGate::setCalled(DWORD mode) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_setCalls.push_back(mode);
   m_changed.notify_all();
+  return m_switchError;
 }
 
 void GatedRadio::start(PowerListener listener) {
@@ -65,8 +71,8 @@ void GatedRadio::start(PowerListener listener) {
 
 int GatedRadio::setMode(DWORD mode) {
   // Recorded before the radio acts on it, so a report of the change cannot come before the record.
-  m_gate->setCalled(mode);
-  return m_radio->setMode(mode);
+  const int error = m_gate->setCalled(mode);
+  return error != 0 ? error : m_radio->setMode(mode);
 }
 
 }  // namespace radiolet::test

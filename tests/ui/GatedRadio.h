@@ -19,6 +19,9 @@ class RadioGate {
   void hold();
   // Lets the waiting changes through, in order, and those after them at once.
   void release();
+  // Non-zero: from now on every switch fails with this error and leaves the radio as it is (it is still
+  // recorded); 0: switches reach the radio again.
+  void failSwitches(int error);
 
   // The modes asked for with BthSetMode so far.
   std::vector<DWORD> setCalls();
@@ -31,7 +34,8 @@ class RadioGate {
   friend class GatedRadio;
   void started(plat::bluetooth::Backend::PowerListener listener);
   void power(bool on);
-  void setCalled(DWORD mode);
+  // Records the switch; the error it is to fail with, or 0 to pass it on.
+  int setCalled(DWORD mode);
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -40,6 +44,7 @@ class RadioGate {
   std::vector<bool> m_held;
   std::optional<bool> m_lastPower;
   std::vector<DWORD> m_setCalls;
+  int m_switchError = 0;
 };
 
 class GatedRadio : public plat::bluetooth::Backend {
