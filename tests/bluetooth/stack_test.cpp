@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Deadline.h"
 #include "DrivenBackend.h"
 #include "EventQueue.h"
 #include "NamedCase.h"
@@ -84,7 +85,7 @@ TEST_F(StackTest, FullQueueLosesTheEventForItselfOnlyAndNeverBlocksTheReporter) 
     backend->report(false);
     backend->report(true);
   });
-  const bool returned = reporting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  const bool returned = reporting.wait_for(radiolet::test::kDeadline) == std::future_status::ready;
   // Failing, make room so that the blocked reporter (and the future's destructor) can end.
   while (reporting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
     tiny.next(1000);

@@ -8,6 +8,7 @@
 #include "BluezTestFixture.h"
 #include "CBluetoothRadio.h"
 #include "ChildProcess.h"
+#include "Deadline.h"
 #include "EventQueue.h"
 #include "Latch.h"
 #include "RadioStateMonitor.h"
@@ -88,7 +89,7 @@ class Reports {
   }
   bool WaitFor(const std::vector<bool>& calls) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_calls == calls; });
+    return m_changed.wait_for(lock, radiolet::test::kDeadline, [&] { return m_calls == calls; });
   }
 
  private:
@@ -113,7 +114,7 @@ TEST_F(BluezProgramTest, MonitorReportsEveryUpAndDownWhateverSwitchedIt) {
     }
   });
   monitor.Start(boost::bind(&Reports::Add, &reports, boost::placeholders::_1));
-  ASSERT_TRUE(parked.wait(std::chrono::seconds(10)));
+  ASSERT_TRUE(parked.wait(radiolet::test::kDeadline));
   plat::kernel::testing::onWaitBlocks(nullptr);
 
   bluez.setFromOutside("hci0", "Powered", "false");
