@@ -1,5 +1,7 @@
 #include "WindowTable.h"
 
+#include "kernel/WindowOwners.h"
+
 namespace plat::window {
 
 WindowTable& WindowTable::instance() {
@@ -14,13 +16,20 @@ HWND WindowTable::add(Window window) {
   m_next += 4;
   window.handle = reinterpret_cast<HWND>(m_next);
   HWND handle = window.handle;
+  plat::kernel::windowOwnerAdded(window.threadId);
   m_windows.emplace(m_next, std::move(window));
   return handle;
 }
 
 bool WindowTable::remove(HWND handle) {
   std::lock_guard<std::mutex> hold(m_lock);
-  return m_windows.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0;
+  auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == m_windows.end()) {
+    return false;
+  }
+  plat::kernel::windowOwnerRemoved(it->second.threadId);
+  m_windows.erase(it);
+  return true;
 }
 
 std::optional<Window> WindowTable::copy(HWND handle) {

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
 from dialog_units import DialogUnits  # noqa: E402
-from processes import TestFailure  # noqa: E402
+from processes import DEADLINE, TestFailure  # noqa: E402
 from radios import RADIOS  # noqa: E402
 
 # What the dialog's template says: its caption, its font, its size and its controls' rectangles
@@ -226,11 +226,31 @@ def large_text(run):
     run.expect_exit(CANCELLED, "after the window's close button")
 
 
+def hung_daemon_presses(run):
+    """bluetoothd stops answering: three presses each hand the switch on instead of waiting for it,
+    the texts never claim a change that did not happen, and Esc closes the window at once."""
+    run.expect_texts(ON, "radio on at start")
+    run.radio.freeze()
+    run.key("Return")
+    run.expect_texts(ON, "after the first press on a BlueZ that does not answer")
+    run.key("Return")
+    run.key("Return")
+    run.expect_texts(ON, "after three presses on a BlueZ that does not answer")
+    run.key("Escape")
+    # Each press used to hold the window for the whole switch budget (2 s), queued one after another.
+    # Sanitizer builds get the same share of their longer deadline.
+    limit = 1.0 * DEADLINE / 30
+    got, stderr = run.program.wait_exit(timeout=limit)
+    check(got == CANCELLED, f"after Esc: exit code {got}; stderr: {stderr.strip()!r}")
+    check(stderr == "", f"the program complained: {stderr.strip()!r}")
+
+
 # name: (radio on at start, the desktop's font or None for GTK's default, the scenario)
 SCENARIOS = {
     "start-on-click-and-keys": (True, None, start_on_click_and_keys),
     "start-off-outside-switch": (False, None, start_off_outside_switch),
     "large-text": (True, "Sans 16", large_text),
+    "hung-daemon-presses": (True, None, hung_daemon_presses),
 }
 
 

@@ -3,6 +3,7 @@ with radiolet-radio, and BlueZ's mock on a private system bus, switched through 
 property."""
 
 import os
+import signal
 import subprocess
 import sys
 
@@ -59,6 +60,7 @@ class BluezMock:
             mock = Started("dbusmock", ["/usr/bin/python3", "-m", "dbusmock", "--system", "-t", "bluez5"],
                            self.env, stdout=subprocess.DEVNULL, stderr=sys.stderr)
             self._started.append(mock)
+            self._mock = mock
             bus.wait_for_name(self.connection, "org.bluez", "the BlueZ mock on the system bus")
             bus.call(self.connection, "org.bluez", "/org/bluez", "org.bluez.Mock", "AddAdapter",
                      GLib.Variant("(ss)", ("hci0", "radiolet-test")), reply="(s)")
@@ -82,7 +84,17 @@ class BluezMock:
     def discoverable(self):
         return bool(self._property("Discoverable"))
 
+    def freeze(self):
+        """A bluetoothd that has stopped answering: it takes calls in but never replies."""
+        os.kill(self._mock.pid, signal.SIGSTOP)
+
+    def thaw(self):
+        os.kill(self._mock.pid, signal.SIGCONT)
+
     def stop(self):
+        if getattr(self, "_mock", None):
+            # A stopped process would not hear the SIGTERM that ends it.
+            self.thaw()
         if self.connection:
             self.connection.close_sync(None)
         for started in reversed(self._started):

@@ -1,5 +1,6 @@
 #include "BluezRadio.h"
 
+#include "kernel/WindowOwners.h"
 #include "platform/bluetooth.h"
 
 namespace plat::bluetooth {
@@ -24,6 +25,11 @@ BluezRadio::BluezRadio(std::string address) {
     m_answerChanged.notify_all();
   };
   auto onStop = [this] {
+    {
+      // Calls cancelled now complete their requests; none of them may start another switch.
+      std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+      m_closing = true;
+    }
     if (m_watcher) {
       m_watcher->close(m_loop.context());
       m_watcher.reset();
@@ -65,15 +71,67 @@ int BluezRadio::setMode(DWORD mode) {
     // A listener asking to switch the radio would wait on the very thread that must do the switching.
     return static_cast<int>(ERROR_BUSY);
   }
+  if (plat::kernel::thisThreadOwnsWindows()) {
+    return switchForWindowThread(mode);
+  }
   auto request = std::make_shared<ModeRequest>(mode, ModeRequest::Clock::now() + kSetModeBudget);
-  m_loop.post([this, request] {
+  post(request);
+  return request->wait();
+}
+
+void BluezRadio::post(std::shared_ptr<ModeRequest> request) {
+  auto start = [this, request] {
     if (m_watcher) {
       m_watcher->setMode(request);
     } else {
       request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
     }
-  });
-  return request->wait();
+  };
+  if (m_loop.onLoopThread()) {
+    start();
+  } else {
+    m_loop.post(std::move(start));
+  }
+}
+
+int BluezRadio::switchForWindowThread(DWORD mode) {
+  const auto now = ModeRequest::Clock::now();
+  std::shared_ptr<ModeRequest> request;
+  {
+    std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+    if (m_windowSwitch) {
+      // A switch is on its way already: this press only says where the radio should end up.
+      if (mode == m_windowSwitch->mode()) {
+        m_windowSwitchNext.reset();
+      } else {
+        m_windowSwitchNext = mode;
+      }
+      return static_cast<int>(ERROR_IO_PENDING);
+    }
+    request = std::make_shared<ModeRequest>(mode, now + kSetModeBudget);
+    request->onComplete([this](int) { windowSwitchDone(); });
+    m_windowSwitch = request;
+  }
+  post(request);
+  return request->waitUntil(now + kWindowThreadWait).value_or(static_cast<int>(ERROR_IO_PENDING));
+}
+
+void BluezRadio::windowSwitchDone() {
+  std::shared_ptr<ModeRequest> next;
+  {
+    std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+    m_windowSwitch.reset();
+    if (!m_windowSwitchNext || m_closing) {
+      m_windowSwitchNext.reset();
+      return;
+    }
+    next = std::make_shared<ModeRequest>(*m_windowSwitchNext, ModeRequest::Clock::now() + kSetModeBudget);
+    m_windowSwitchNext.reset();
+    next->onComplete([this](int) { windowSwitchDone(); });
+    m_windowSwitch = next;
+  }
+  // Requests complete on the loop thread, so this starts the next one there at once.
+  post(next);
 }
 
 void BluezRadio::notifyListener() {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "../Backend.h"
@@ -37,12 +38,20 @@ class BluezRadio final : public Backend {
   int getMode(DWORD& mode) override;
   // ERROR_SUCCESS once every adapter is in the mode, else the code of the first failing adapter (see
   // BusErrors.cpp), ERROR_TIMEOUT after two seconds in all, ERROR_INVALID_PARAMETER for a mode above 2.
+  // Called on a thread that owns windows it waits at most kWindowThreadWait: ERROR_IO_PENDING then says
+  // the switch goes on without the caller, whose window follows it through the stack's events.
   int setMode(DWORD mode) override;
 
   // The loop thread's own budget for one mode change.
   static constexpr std::chrono::milliseconds kSetModeBudget{2000};
+  // How long a thread that owns windows may be held by a switch: well under what a user notices as a
+  // frozen window, long enough that a healthy BlueZ has answered.
+  static constexpr std::chrono::milliseconds kWindowThreadWait{100};
 
  private:
+  void post(std::shared_ptr<ModeRequest> request);
+  int switchForWindowThread(DWORD mode);
+  void windowSwitchDone();
   void notifyListener();
 
   AdapterView m_view;
@@ -57,6 +66,13 @@ class BluezRadio final : public Backend {
 
   std::mutex m_listenerMutex;
   PowerListener m_listener;
+
+  // The one switch asked for from a window's thread that is still going on (null when none), and the
+  // mode asked for meanwhile, to be set once it ends: presses never queue up waits, the latest wins.
+  std::mutex m_windowSwitchMutex;
+  std::shared_ptr<ModeRequest> m_windowSwitch;
+  std::optional<DWORD> m_windowSwitchNext;
+  bool m_closing = false;
 
   LoopThread m_loop;  // last: it stops, and so stops using the members above, before they go
 };

@@ -1,8 +1,11 @@
 #pragma once
-// One BthSetMode call as both threads see it: the caller blocks on it, the loop thread completes it.
+// One BthSetMode call as both threads see it: the caller blocks on it (or, on a window's thread, only
+// briefly), the loop thread completes it.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 #include "platform/types.h"
 
@@ -19,14 +22,21 @@ class ModeRequest {
   // When the caller stops waiting; every write must be answered by then.
   Clock::time_point deadline() const { return m_deadline; }
 
+  // Runs `then` with the outcome once the request completes, on the completing thread, outside any lock
+  // of the request. Set it before the request can complete.
+  void onComplete(std::function<void(int result)> then) { m_then = std::move(then); }
+
   // Records the outcome; only the first one counts.
   void complete(int result);
   // The outcome, or ERROR_TIMEOUT once the deadline passes without one.
   int wait();
+  // The outcome if it comes by `until`, else nothing; the request goes on either way.
+  std::optional<int> waitUntil(Clock::time_point until);
 
  private:
   const DWORD m_mode;
   const Clock::time_point m_deadline;
+  std::function<void(int)> m_then;
   std::mutex m_mutex;
   std::condition_variable m_done;
   bool m_completed = false;

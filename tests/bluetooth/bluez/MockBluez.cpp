@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <signal.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace radiolet::testbus {
@@ -119,6 +120,17 @@ void MockBluez::queueSet(const std::string& name, const std::string& property, b
     throw std::runtime_error("the test bus did not answer GetId");
   }
   g_variant_unref(reply);
+}
+
+std::size_t MockBluez::setsTaken(const std::string& name, const std::string& property) {
+  // The mock writes each log line straight to its file as it takes the call in.
+  std::ifstream log(m_bus.dir() + "/mock.log");
+  const std::string wanted = "Set " + adapterPath(name) + " org.bluez.Adapter1." + property + " ";
+  std::size_t count = 0;
+  for (std::string line; std::getline(log, line);) {
+    count += line.find(wanted) != std::string::npos ? 1 : 0;
+  }
+  return count;
 }
 
 void MockBluez::failSetsWith(const std::string& name, const std::string& errorName) {

@@ -43,6 +43,9 @@ class MockBluez {
   // queued it for the mock, so a frozen mock takes it after whatever it was sent before.
   void queueSet(const std::string& name, const std::string& property, bool value);
 
+  // How many Properties.Set of this Adapter1 property the mock has logged so far (each one it took in).
+  std::size_t setsTaken(const std::string& name, const std::string& property);
+
   // From now on the adapter's Properties.Set answers this D-Bus error (the mock's own AddMethod).
   void failSetsWith(const std::string& name, const std::string& errorName);
   // From now on GetManagedObjects on "/" answers a plain string instead of the object list.

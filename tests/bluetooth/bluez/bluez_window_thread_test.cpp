@@ -1,0 +1,88 @@
+// Switching the radio from a thread that owns windows: the call never holds that thread for the switch,
+// presses made while one switch is on its way start no second one, and the radio still ends where the
+// last press asked. Other threads (radiolet-radio's) still wait for the outcome.
+#include "BluezTestFixture.h"
+#include "kernel/WindowOwners.h"
+#include "platform/kernel.h"
+
+namespace radiolet::testbus {
+namespace {
+
+// Makes the test's thread own a window for as long as it lives, by the same mark the window core makes
+// for each window it creates.
+class OwnsAWindow {
+ public:
+  OwnsAWindow() { plat::kernel::windowOwnerAdded(GetCurrentThreadId()); }
+  ~OwnsAWindow() { plat::kernel::windowOwnerRemoved(GetCurrentThreadId()); }
+};
+
+class BluezWindowThreadTest : public BluezFixture {
+ protected:
+  // Once the mock answers again, a round trip to it guarantees it has taken in everything sent before.
+  void thawAndSettle(const std::vector<bool>& edges) {
+    bluez.thaw();
+    ASSERT_TRUE(recorder.waitForEdges(edges));
+    bluez.adapterFlag("hci0", "Powered");
+  }
+};
+
+TEST_F(BluezWindowThreadTest, PressesOnAHungBlueZReturnWithoutItAndStartOneSwitch) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  startBackend();
+  bluez.freeze();
+
+  {
+    OwnsAWindow window;
+    // Without the window the first call would wait out its whole budget and answer ERROR_TIMEOUT.
+    EXPECT_EQ(backend->setMode(BTH_POWER_OFF), static_cast<int>(ERROR_IO_PENDING));
+    EXPECT_EQ(backend->setMode(BTH_POWER_OFF), static_cast<int>(ERROR_IO_PENDING));
+    EXPECT_EQ(backend->setMode(BTH_POWER_OFF), static_cast<int>(ERROR_IO_PENDING));
+  }
+  EXPECT_TRUE(modeIs(BTH_CONNECTABLE)) << "nothing changed while BlueZ does not answer";
+
+  ASSERT_NO_FATAL_FAILURE(thawAndSettle({true, false}));
+  EXPECT_EQ(bluez.setsTaken("hci0", "Powered"), 2u) << "one Set from the test's setup, one from the presses";
+  EXPECT_TRUE(modeIs(BTH_POWER_OFF));
+}
+
+TEST_F(BluezWindowThreadTest, TheLastPressDecidesWhereTheRadioEnds) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  startBackend();
+  bluez.freeze();
+
+  {
+    OwnsAWindow window;
+    EXPECT_EQ(backend->setMode(BTH_POWER_OFF), static_cast<int>(ERROR_IO_PENDING));
+    // Each press while the first switch waits replaces the one before it.
+    EXPECT_EQ(backend->setMode(BTH_CONNECTABLE), static_cast<int>(ERROR_IO_PENDING));
+    EXPECT_EQ(backend->setMode(BTH_POWER_OFF), static_cast<int>(ERROR_IO_PENDING));
+    EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_IO_PENDING));
+  }
+  ASSERT_NO_FATAL_FAILURE(thawAndSettle({true, false, true}));
+  // The switch in flight, then the last press's: Powered true and Discoverable true.
+  ASSERT_TRUE(recorder.waitFor([&] { return modeIs(BTH_DISCOVERABLE); }));
+  EXPECT_TRUE(bluez.adapterFlag("hci0", "Discoverable"));
+  EXPECT_EQ(bluez.setsTaken("hci0", "Powered"), 3u);
+}
+
+TEST_F(BluezWindowThreadTest, AThreadWithoutWindowsStillWaitsForTheOutcome) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  startBackend();
+
+  // The window's thread hands its switch on; radiolet-radio's thread, owning no window, gets the outcome.
+  {
+    OwnsAWindow window;
+    const int result = backend->setMode(BTH_POWER_OFF);
+    EXPECT_TRUE(result == static_cast<int>(ERROR_SUCCESS) || result == static_cast<int>(ERROR_IO_PENDING))
+        << result;
+  }
+  ASSERT_TRUE(recorder.waitForEdges({true, false}));
+  EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SUCCESS));
+  EXPECT_TRUE(modeIs(BTH_DISCOVERABLE)) << "done means done for a caller that waits";
+}
+
+}  // namespace
+}  // namespace radiolet::testbus
