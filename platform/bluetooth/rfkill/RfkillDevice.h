@@ -1,0 +1,54 @@
+#pragma once
+// The kernel's rfkill device, opened non-blocking: its records kept as the state of every Bluetooth
+// device, and the one write we make, lifting the soft block. No rfkill (no device, or none we may read)
+// is a normal case: containers and build machines have none, and then nothing here blocks anything.
+#include <string>
+
+#include "RfkillState.h"
+
+namespace plat::bluetooth::rfkill {
+
+class Device {
+ public:
+  enum class Read { Unchanged, Changed, Gone };
+  enum class Write { Written, NotAllowed, Failed };
+
+  // $RADIOLET_RFKILL_DEVICE when set (a test aid), else /dev/rfkill.
+  static std::string defaultPath();
+
+  // Opens the device at path for reading and, where allowed, writing, and reads the records waiting
+  // (one per device, as the kernel gives at open). A Unix socket at path is connected to instead, one
+  // record per packet: that is how tests stand in for the kernel.
+  explicit Device(const std::string& path);
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Whether a device is open; false when there is none, or it went away.
+  bool present() const { return m_fd >= 0; }
+  // True when the device exists but this user may not read it.
+  bool unreadable() const { return m_unreadable; }
+  // Whether this user may write to it (lift a block).
+  bool writable() const { return m_writable; }
+  // The descriptor to watch for readability, or -1.
+  int fd() const { return m_fd; }
+
+  // Takes in every record waiting. Gone: the device ended (closed here, its devices forgotten).
+  Read readWaiting();
+  // Writes the record that lifts the soft block of every Bluetooth device. NotAllowed: opened only for
+  // reading, or the write refused for lack of permission.
+  Write unblockBluetooth();
+
+  const State& state() const { return m_state; }
+
+ private:
+  void close();
+
+  int m_fd = -1;
+  bool m_socket = false;
+  bool m_writable = false;
+  bool m_unreadable = false;
+  State m_state;
+};
+
+}  // namespace plat::bluetooth::rfkill

@@ -1,0 +1,210 @@
+// The rfkill reader against a stand-in for the kernel's device: a Unix seqpacket socket, which like the
+// device gives one record per read and becomes readable when one comes. Each case sends records as the
+// kernel would (or would not) and checks what the reader then knows of the Bluetooth devices.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RfkillDevice.h"
+#include "SimRadio.h"
+
+namespace {
+
+using plat::bluetooth::rfkill::Device;
+namespace rk = plat::bluetooth::rfkill;
+
+using Bytes = std::vector<unsigned char>;
+
+// An 8-byte record followed by `extra` bytes of what a newer kernel appends.
+Bytes record(std::uint32_t idx, std::uint8_t type, std::uint8_t op, std::uint8_t soft, std::uint8_t hard,
+             std::size_t extra = 0) {
+  Bytes bytes(8 + extra, 0xA5);
+  std::memcpy(bytes.data(), &idx, sizeof(idx));
+  bytes[4] = type;
+  bytes[5] = op;
+  bytes[6] = soft;
+  bytes[7] = hard;
+  return bytes;
+}
+
+// The kernel's side: a listening socket at a path in a folder of the test's own, and the one
+// connection the reader makes to it.
+class FakeKernel {
+ public:
+  FakeKernel() : m_dir(radiolet::test::makeTempDir()), m_path(m_dir + "/rfkill") {
+    m_listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, m_path.c_str(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(listen(m_listener, 4), 0);
+  }
+  ~FakeKernel() {
+    closeConnection();
+    close(m_listener);
+    radiolet::test::removeTree(m_dir);
+  }
+
+  const std::string& path() const { return m_path; }
+  // The reader's connection; it is in the backlog once the reader's connect has returned.
+  void accept() { m_connection = ::accept(m_listener, nullptr, nullptr); }
+  void send(const Bytes& bytes) { ASSERT_EQ(::send(m_connection, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
+  // What the reader wrote, one packet; empty when it wrote nothing.
+  Bytes received() {
+    unsigned char buffer[64];
+    const ssize_t got = recv(m_connection, buffer, sizeof(buffer), MSG_DONTWAIT);
+    return got > 0 ? Bytes(buffer, buffer + got) : Bytes{};
+  }
+  void refuseWrites() { shutdown(m_connection, SHUT_RD); }
+  void closeConnection() {
+    if (m_connection >= 0) {
+      close(m_connection);
+      m_connection = -1;
+    }
+  }
+
+ private:
+  std::string m_dir;
+  std::string m_path;
+  int m_listener = -1;
+  int m_connection = -1;
+};
+
+struct Expect {
+  std::map<std::uint32_t, std::pair<bool, bool>> devices;  // idx: (soft, hard)
+  bool anySoft;
+  bool anyHard;
+};
+
+struct RecordCase {
+  const char* name;
+  std::vector<Bytes> atOpen;   // waiting when the reader opens
+  std::vector<Bytes> later;    // sent after the open, read by one readWaiting
+  Device::Read read;           // what that readWaiting says
+  Expect expect;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class RfkillRecordsTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RfkillRecordsTest, KeepsTheBlocksOfEveryBluetoothDevice) {
+  const RecordCase& c = GetParam();
+  FakeKernel kernel;
+  // The kernel has one record per device waiting at open; here they come once the connection is taken,
+  // and the first read takes them in.
+  std::unique_ptr<Device> device;
+  device = std::make_unique<Device>(kernel.path());
+  ASSERT_TRUE(device->present());
+  kernel.accept();
+  for (const Bytes& bytes : c.atOpen) kernel.send(bytes);
+  device->readWaiting();
+  for (const Bytes& bytes : c.later) kernel.send(bytes);
+  EXPECT_EQ(device->readWaiting(), c.read);
+
+  std::map<std::uint32_t, std::pair<bool, bool>> seen;
+  for (const auto& [idx, blocks] : device->state().devices()) seen[idx] = {blocks.soft, blocks.hard};
+  EXPECT_EQ(seen, c.expect.devices);
+  EXPECT_EQ(device->state().anySoftBlocked(), c.expect.anySoft);
+  EXPECT_EQ(device->state().anyHardBlocked(), c.expect.anyHard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RfkillRecordsTest,
+    ::testing::Values(
+        RecordCase{"AddedSoftBlocked", {}, {record(0, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)}, Device::Read::Changed,
+                   {{{0, {true, false}}}, true, false}},
+        RecordCase{"AddedThenChangedFree",
+                   {record(3, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
+                   {record(3, rk::kTypeBluetooth, rk::kOpChange, 0, 0)},
+                   Device::Read::Changed,
+                   {{{3, {false, false}}}, false, false}},
+        RecordCase{"HardAndSoftOnTwoDevices",
+                   {record(1, rk::kTypeBluetooth, rk::kOpAdd, 0, 1), record(2, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
+                   {},
+                   Device::Read::Unchanged,
+                   {{{1, {false, true}}, {2, {true, false}}}, true, true}},
+        RecordCase{"RemovedDeviceIsForgotten",
+                   {record(1, rk::kTypeBluetooth, rk::kOpAdd, 0, 1)},
+                   {record(1, rk::kTypeBluetooth, rk::kOpDel, 0, 1)},
+                   Device::Read::Changed,
+                   {{}, false, false}},
+        RecordCase{"LongRecordsOfNewerKernels",
+                   {},
+                   {record(4, rk::kTypeBluetooth, rk::kOpAdd, 0, 1, 1), record(5, rk::kTypeBluetooth, rk::kOpAdd, 1, 0, 56)},
+                   Device::Read::Changed,
+                   {{{4, {false, true}}, {5, {true, false}}}, true, true}},
+        RecordCase{"RecordCutShortIsDropped",
+                   {record(1, rk::kTypeBluetooth, rk::kOpAdd, 0, 0)},
+                   {Bytes{1, 0, 0, 0, rk::kTypeBluetooth, rk::kOpChange, 1}},
+                   Device::Read::Unchanged,
+                   {{{1, {false, false}}}, false, false}},
+        RecordCase{"OtherTypesAreNotBluetooth",
+                   {},
+                   {record(7, rk::kTypeWlan, rk::kOpAdd, 1, 1), record(8, 9, rk::kOpAdd, 1, 1),
+                    record(9, rk::kTypeAll, rk::kOpAdd, 1, 1)},
+                   Device::Read::Unchanged,
+                   {{}, false, false}},
+        RecordCase{"UnknownOperationsChangeNothing",
+                   {record(1, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
+                   {record(1, rk::kTypeBluetooth, rk::kOpChangeAll, 0, 0), record(1, rk::kTypeBluetooth, 0x7F, 0, 0)},
+                   Device::Read::Unchanged,
+                   {{{1, {true, false}}}, true, false}},
+        RecordCase{"RepeatedStateIsNoChange",
+                   {record(1, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
+                   {record(1, rk::kTypeBluetooth, rk::kOpChange, 1, 0)},
+                   Device::Read::Unchanged,
+                   {{{1, {true, false}}}, true, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RfkillDeviceTest, VanishingDeviceIsNoRfkillAndForgetsEveryBlock) {
+  FakeKernel kernel;
+  Device device(kernel.path());
+  kernel.accept();
+  kernel.send(record(0, rk::kTypeBluetooth, rk::kOpAdd, 0, 1));
+  ASSERT_EQ(device.readWaiting(), Device::Read::Changed);
+  ASSERT_TRUE(device.state().anyHardBlocked());
+
+  kernel.closeConnection();
+  EXPECT_EQ(device.readWaiting(), Device::Read::Gone);
+  EXPECT_FALSE(device.present());
+  EXPECT_FALSE(device.state().anyHardBlocked()) << "a block nobody can see any more is no block";
+  EXPECT_EQ(device.unblockBluetooth(), Device::Write::Failed);
+}
+
+TEST(RfkillDeviceTest, MissingDeviceIsNoRfkill) {
+  const std::string dir = radiolet::test::makeTempDir();
+  Device device(dir + "/no-such-device");
+  EXPECT_FALSE(device.present());
+  EXPECT_FALSE(device.unreadable());
+  EXPECT_TRUE(device.state().devices().empty());
+  radiolet::test::removeTree(dir);
+}
+
+TEST(RfkillDeviceTest, UnblockWritesOneChangeAllRecordForBluetooth) {
+  FakeKernel kernel;
+  Device device(kernel.path());
+  kernel.accept();
+  ASSERT_TRUE(device.writable());
+  ASSERT_EQ(device.unblockBluetooth(), Device::Write::Written);
+  EXPECT_EQ(kernel.received(), (Bytes{0, 0, 0, 0, rk::kTypeBluetooth, rk::kOpChangeAll, 0, 0}));
+  EXPECT_EQ(kernel.received(), Bytes{}) << "exactly one record";
+}
+
+TEST(RfkillDeviceTest, RefusedWriteIsNotAllowed) {
+  FakeKernel kernel;
+  Device device(kernel.path());
+  kernel.accept();
+  kernel.refuseWrites();
+  EXPECT_EQ(device.unblockBluetooth(), Device::Write::NotAllowed);
+}
+
+}  // namespace
