@@ -1,5 +1,7 @@
 #include "AdapterProperties.h"
 
+#include <cstring>
+
 namespace plat::bluetooth {
 
 std::optional<bool> booleanProperty(GVariant* dict, const char* name) {
@@ -13,6 +15,34 @@ std::optional<bool> booleanProperty(GVariant* dict, const char* name) {
   const bool result = g_variant_get_boolean(value) != FALSE;
   g_variant_unref(value);
   return result;
+}
+
+std::optional<PowerState> powerStateProperty(GVariant* dict) {
+  if (dict == nullptr || !g_variant_is_of_type(dict, G_VARIANT_TYPE_VARDICT)) {
+    return std::nullopt;
+  }
+  GVariant* value = g_variant_lookup_value(dict, "PowerState", G_VARIANT_TYPE_STRING);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  struct Name {
+    const char* text;
+    PowerState state;
+  };
+  static constexpr Name kNames[] = {{"on", PowerState::On},
+                                    {"off", PowerState::Off},
+                                    {"off-enabling", PowerState::OffEnabling},
+                                    {"on-disabling", PowerState::OnDisabling},
+                                    {"off-blocked", PowerState::OffBlocked}};
+  const gchar* text = g_variant_get_string(value, nullptr);
+  std::optional<PowerState> state;
+  for (const Name& name : kNames) {
+    if (std::strcmp(name.text, text) == 0) {
+      state = name.state;
+    }
+  }
+  g_variant_unref(value);
+  return state;
 }
 
 GVariant* adapterPropertiesIn(GVariant* interfaces) {
@@ -35,7 +65,8 @@ bool adaptersInManagedObjects(GVariant* reply, std::map<std::string, AdapterFlag
   while (g_variant_iter_next(&iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
     if (GVariant* properties = adapterPropertiesIn(interfaces)) {
       found[path] = AdapterFlags{booleanProperty(properties, "Powered").value_or(false),
-                                 booleanProperty(properties, "Discoverable").value_or(false)};
+                                 booleanProperty(properties, "Discoverable").value_or(false),
+                                 powerStateProperty(properties).value_or(PowerState::Unknown)};
       g_variant_unref(properties);
     }
     g_variant_unref(interfaces);

@@ -16,6 +16,10 @@ inline constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 // The boolean named in an a{sv} dictionary; empty when missing or not a boolean (or dict is not a{sv}).
 std::optional<bool> booleanProperty(GVariant* dict, const char* name);
 
+// The PowerState named in an a{sv} dictionary; empty when missing, not a string, or a state we do not
+// know (which then tells nothing beyond Powered).
+std::optional<PowerState> powerStateProperty(GVariant* dict);
+
 // The Adapter1 properties (a{sv}) in an interface map a{sa{sv}}, as a new reference; null when the
 // object has no Adapter1 interface or the map is malformed.
 GVariant* adapterPropertiesIn(GVariant* interfaces);

@@ -6,6 +6,18 @@
 
 namespace plat::bluetooth {
 
+bool AdapterFlags::on() const {
+  switch (powerState) {
+    case PowerState::OnDisabling:
+      return true;
+    case PowerState::OffEnabling:
+    case PowerState::OffBlocked:
+      return false;
+    default:
+      return powered;
+  }
+}
+
 void AdapterView::serviceGone() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_service = ServiceState::Absent;
@@ -32,7 +44,8 @@ void AdapterView::put(const std::string& path, AdapterFlags flags) {
   }
 }
 
-bool AdapterView::update(const std::string& path, std::optional<bool> powered, std::optional<bool> discoverable) {
+bool AdapterView::update(const std::string& path, std::optional<bool> powered, std::optional<bool> discoverable,
+                         std::optional<PowerState> powerState) {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_adapters.find(path);
   if (it == m_adapters.end()) {
@@ -43,6 +56,9 @@ bool AdapterView::update(const std::string& path, std::optional<bool> powered, s
   }
   if (discoverable) {
     it->second.discoverable = *discoverable;
+  }
+  if (powerState) {
+    it->second.powerState = *powerState;
   }
   return true;
 }
@@ -62,6 +78,11 @@ std::vector<std::string> AdapterView::adapters() const {
   return paths;
 }
 
+std::map<std::string, AdapterFlags> AdapterView::snapshot() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_adapters;
+}
+
 ServiceState AdapterView::service() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_service;
@@ -70,7 +91,7 @@ ServiceState AdapterView::service() const {
 bool AdapterView::radioOn() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   for (const auto& entry : m_adapters) {
-    if (entry.second.powered) {
+    if (entry.second.on()) {
       return true;
     }
   }
@@ -92,7 +113,7 @@ int AdapterView::mode(DWORD& mode) const {
   }
   DWORD best = BTH_POWER_OFF;
   for (const auto& entry : m_adapters) {
-    if (entry.second.powered) {
+    if (entry.second.on()) {
       best = entry.second.discoverable ? BTH_DISCOVERABLE : std::max(best, BTH_CONNECTABLE);
     }
     if (best == BTH_DISCOVERABLE) {

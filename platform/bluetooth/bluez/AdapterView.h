@@ -14,9 +14,17 @@ namespace plat::bluetooth {
 // Whether org.bluez runs, and whether its adapters have been read since it appeared.
 enum class ServiceState { Absent, Loading, Ready };
 
+// BlueZ's PowerState (from 5.66); Unknown where the adapter does not have it.
+enum class PowerState { Unknown, On, Off, OffEnabling, OnDisabling, OffBlocked };
+
 struct AdapterFlags {
   bool powered = false;
   bool discoverable = false;
+  PowerState powerState = PowerState::Unknown;
+
+  // Whether the adapter counts as on: a transition counts as the state it comes from until it ends, so
+  // a switch is seen once, when it is done, and a state only passed through is never shown.
+  bool on() const;
 };
 
 class AdapterView {
@@ -31,15 +39,18 @@ class AdapterView {
   // Adds or replaces one adapter; ignored unless the adapters have been read.
   void put(const std::string& path, AdapterFlags flags);
   // Changes the given properties of a known adapter; false when the path is not a known adapter.
-  bool update(const std::string& path, std::optional<bool> powered, std::optional<bool> discoverable);
+  bool update(const std::string& path, std::optional<bool> powered, std::optional<bool> discoverable,
+              std::optional<PowerState> powerState = std::nullopt);
   // False when the path was not a known adapter.
   bool remove(const std::string& path);
 
   // The adapters' object paths in path order.
   std::vector<std::string> adapters() const;
+  // Every adapter with its properties, by path.
+  std::map<std::string, AdapterFlags> snapshot() const;
   // Whether org.bluez runs and has been read.
   ServiceState service() const;
-  // True while any adapter is powered.
+  // True while any adapter is on (AdapterFlags::on).
   bool radioOn() const;
   // ERROR_SUCCESS with 2 when a powered adapter is discoverable, 1 when one is powered, else 0;
   // ERROR_SERVICE_NOT_ACTIVE without org.bluez, ERROR_NOT_READY while its adapters are being read,

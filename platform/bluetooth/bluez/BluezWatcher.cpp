@@ -1,9 +1,11 @@
 #include "BluezWatcher.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AdapterProperties.h"
 #include "ModeChange.h"
+#include "platform/bluetooth.h"
 #include "platform/types.h"
 
 namespace plat::bluetooth {
@@ -39,6 +41,7 @@ bool BluezWatcher::open(const std::string& address) {
     return false;
   }
   g_dbus_connection_set_exit_on_close(m_connection, FALSE);
+  m_rfkill = std::make_unique<RfkillWatch>([this] { viewChanged(); });
   m_closedHandler = g_signal_connect(m_connection, "closed", G_CALLBACK(&BluezWatcher::onClosed), this);
   m_calls = std::make_unique<BusCalls>(m_connection);
 
@@ -66,6 +69,10 @@ bool BluezWatcher::open(const std::string& address) {
 }
 
 void BluezWatcher::close(GMainContext* context) {
+  while (!m_awaiting.empty()) {
+    finishAwaiting(m_awaiting.size() - 1, static_cast<int>(ERROR_OPERATION_ABORTED));
+  }
+  m_rfkill.reset();
   for (guint id : m_subscriptions) {
     g_dbus_connection_signal_unsubscribe(m_connection, id);
   }
@@ -82,6 +89,13 @@ void BluezWatcher::close(GMainContext* context) {
 }
 
 void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
+  const bool on = request->mode() != BTH_POWER_OFF;
+  rfkill::Device* rfkill = m_rfkill && m_rfkill->device().present() ? &m_rfkill->device() : nullptr;
+  if (on && rfkill != nullptr && rfkill->state().anyHardBlocked()) {
+    // A switch or key holds the radio off; no software can lift it, so BlueZ is not even asked.
+    request->complete(static_cast<int>(ERROR_ACCESS_DENIED));
+    return;
+  }
   switch (m_view.service()) {
     case ServiceState::Absent:
       request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
@@ -92,7 +106,113 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
     case ServiceState::Ready:
       break;
   }
-  ModeChange::start(std::move(request), *m_calls, m_owner, m_view, m_changed);
+  if (!on || rfkill == nullptr || !rfkill->state().anySoftBlocked()) {
+    // Switching off never blocks the radio: it is Powered false only.
+    startWrites(std::move(request));
+    return;
+  }
+  switch (rfkill->unblockBluetooth()) {
+    case rfkill::Device::Write::Written:
+      break;
+    case rfkill::Device::Write::NotAllowed:
+      request->complete(static_cast<int>(ERROR_PRIVILEGE_NOT_HELD));
+      return;
+    case rfkill::Device::Write::Failed:
+      request->complete(static_cast<int>(ERROR_GEN_FAILURE));
+      return;
+  }
+  request->extendDeadline(ModeRequest::Clock::now() + kUnblockBudget);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(request->deadline() -
+                                                                          ModeRequest::Clock::now());
+  GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(left.count(), 0)));
+  g_source_set_callback(timer, &BluezWatcher::onAwaitingTimeout, this, nullptr);
+  g_source_attach(timer, g_main_context_get_thread_default());
+  m_awaiting.push_back(Awaiting{std::move(request), timer});
+  // BlueZ may have seen it already (or have no PowerState, and the device told us at once).
+  resumeAwaiting();
+}
+
+void BluezWatcher::startWrites(std::shared_ptr<ModeRequest> request) {
+  ModeChange::start(std::move(request), *m_calls, m_owner, m_view, [this] { viewChanged(); });
+}
+
+void BluezWatcher::viewChanged() {
+  m_changed();
+  resumeAwaiting();
+}
+
+void BluezWatcher::resumeAwaiting() {
+  if (m_awaiting.empty()) {
+    return;
+  }
+  const bool hardBlocked = m_rfkill && m_rfkill->device().state().anyHardBlocked();
+  const ServiceState service = m_view.service();
+  const bool ready = service == ServiceState::Ready && bluezCanPower();
+  // From the back, so finishing one leaves the indexes of those before it as they are.
+  for (std::size_t i = m_awaiting.size(); i-- > 0;) {
+    if (hardBlocked) {
+      finishAwaiting(i, static_cast<int>(ERROR_ACCESS_DENIED));
+    } else if (service == ServiceState::Absent) {
+      finishAwaiting(i, static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+    } else if (ready) {
+      std::shared_ptr<ModeRequest> request = m_awaiting[i].request;
+      g_source_destroy(m_awaiting[i].timer);
+      g_source_unref(m_awaiting[i].timer);
+      m_awaiting.erase(m_awaiting.begin() + static_cast<std::ptrdiff_t>(i));
+      startWrites(std::move(request));
+    }
+  }
+}
+
+bool BluezWatcher::bluezCanPower() const {
+  const std::map<std::string, AdapterFlags> adapters = m_view.snapshot();
+  if (adapters.empty()) {
+    return false;
+  }
+  const bool softBlocked = m_rfkill && m_rfkill->device().state().anySoftBlocked();
+  for (const auto& entry : adapters) {
+    const AdapterFlags& adapter = entry.second;
+    bool ready = false;
+    switch (adapter.powerState) {
+      case PowerState::Unknown:
+        // A BlueZ without PowerState: powered by its auto-enable, or at least unblocked as rfkill says.
+        ready = adapter.powered || !softBlocked;
+        break;
+      case PowerState::On:
+      case PowerState::Off:
+        ready = true;
+        break;
+      default:
+        // Still blocked as BlueZ sees it, or powering up (or down) by itself: a write now would be refused.
+        ready = false;
+        break;
+    }
+    if (!ready) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void BluezWatcher::finishAwaiting(std::size_t index, int result) {
+  Awaiting awaiting = m_awaiting[index];
+  m_awaiting.erase(m_awaiting.begin() + static_cast<std::ptrdiff_t>(index));
+  g_source_destroy(awaiting.timer);
+  g_source_unref(awaiting.timer);
+  awaiting.request->complete(result);
+}
+
+gboolean BluezWatcher::onAwaitingTimeout(gpointer data) {
+  BluezWatcher* self = static_cast<BluezWatcher*>(data);
+  // Each waiting switch has a timer of its own: the one firing is its switch's deadline.
+  GSource* fired = g_main_current_source();
+  for (std::size_t i = 0; i < self->m_awaiting.size(); ++i) {
+    if (self->m_awaiting[i].timer == fired) {
+      self->finishAwaiting(i, static_cast<int>(ERROR_TIMEOUT));
+      break;
+    }
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void BluezWatcher::subscribe(const char* sender, const char* interface, const char* member, const char* path,
@@ -128,7 +248,7 @@ void BluezWatcher::onClosed(GDBusConnection*, gboolean, GError*, gpointer data) 
   self->m_owner.clear();
   ++self->m_generation;
   self->m_view.serviceGone();
-  self->m_changed();
+  self->viewChanged();
   self->settle();
 }
 
@@ -143,8 +263,9 @@ void BluezWatcher::propertiesChanged(const char* path, GVariant* params) {
     // A value of the wrong type reads as absent, so the last good value stays.
     const std::optional<bool> powered = booleanProperty(changed, "Powered");
     const std::optional<bool> discoverable = booleanProperty(changed, "Discoverable");
-    if ((powered || discoverable) && m_view.update(path, powered, discoverable)) {
-      m_changed();
+    const std::optional<PowerState> powerState = powerStateProperty(changed);
+    if ((powered || discoverable || powerState) && m_view.update(path, powered, discoverable, powerState)) {
+      viewChanged();
     }
   }
   g_variant_unref(changed);
@@ -160,11 +281,13 @@ void BluezWatcher::interfacesAdded(GVariant* params) {
   if (GVariant* properties = adapterPropertiesIn(interfaces)) {
     const std::optional<bool> powered = booleanProperty(properties, "Powered");
     const std::optional<bool> discoverable = booleanProperty(properties, "Discoverable");
-    if (!m_view.update(path, powered, discoverable)) {
-      m_view.put(path, AdapterFlags{powered.value_or(false), discoverable.value_or(false)});
+    const std::optional<PowerState> powerState = powerStateProperty(properties);
+    if (!m_view.update(path, powered, discoverable, powerState)) {
+      m_view.put(path, AdapterFlags{powered.value_or(false), discoverable.value_or(false),
+                                    powerState.value_or(PowerState::Unknown)});
     }
     g_variant_unref(properties);
-    m_changed();
+    viewChanged();
   }
   g_variant_unref(interfaces);
 }
@@ -183,7 +306,7 @@ void BluezWatcher::interfacesRemoved(GVariant* params) {
   }
   g_variant_iter_free(names);
   if (adapterGone && m_view.remove(path)) {
-    m_changed();
+    viewChanged();
   }
 }
 
@@ -207,12 +330,12 @@ void BluezWatcher::ownerIs(const std::string& owner) {
   ++m_generation;
   if (m_owner.empty()) {
     m_view.serviceGone();
-    m_changed();
+    viewChanged();
     settle();
     return;
   }
   m_view.serviceLoading();
-  m_changed();
+  viewChanged();
   loadAdapters();
 }
 
@@ -230,7 +353,7 @@ void BluezWatcher::loadAdapters() {
                     return;
                   }
                   m_view.loaded(std::move(adapters));
-                  m_changed();
+                  viewChanged();
                   settle();
                 });
 }

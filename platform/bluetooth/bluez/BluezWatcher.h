@@ -11,6 +11,7 @@
 #include "AdapterView.h"
 #include "BusCalls.h"
 #include "ModeRequest.h"
+#include "RfkillWatch.h"
 
 namespace plat::bluetooth {
 
@@ -31,9 +32,32 @@ class BluezWatcher {
   void close(GMainContext* context);
 
   // Starts writing the request's mode to every adapter; the request completes on this thread later.
+  // Switching on first lifts an rfkill soft block and waits for BlueZ to see it; a hard block fails at
+  // once with ERROR_ACCESS_DENIED, a block this user may not lift with ERROR_PRIVILEGE_NOT_HELD, and
+  // neither touches BlueZ.
   void setMode(std::shared_ptr<ModeRequest> request);
 
+  // How long a switch may take in all when it first lifts a soft block: BlueZ learns of the unblock
+  // through its own rfkill read, then runs the controller's power-on (firmware loading included on many
+  // USB controllers), which takes a second or more.
+  static constexpr std::chrono::milliseconds kUnblockBudget{5000};
+
  private:
+  // A switch on that waits for BlueZ to see an unblock, with the timer of its deadline.
+  struct Awaiting {
+    std::shared_ptr<ModeRequest> request;
+    GSource* timer;
+  };
+
+  void viewChanged();
+  void startWrites(std::shared_ptr<ModeRequest> request);
+  // Starts the waiting switches whose wait is over, fails those that can no longer succeed.
+  void resumeAwaiting();
+  // BlueZ shows every adapter ready to be powered: unblocked as far as it knows, and not in a transition.
+  bool bluezCanPower() const;
+  void finishAwaiting(std::size_t index, int result);
+  static gboolean onAwaitingTimeout(gpointer self);
+
   static void onSignal(GDBusConnection* connection, const gchar* sender, const gchar* path, const gchar* interface,
                        const gchar* member, GVariant* params, gpointer self);
   static void onClosed(GDBusConnection* connection, gboolean remotePeerVanished, GError* error, gpointer self);
@@ -62,6 +86,8 @@ class BluezWatcher {
   bool m_settled = false;
   // org.bluez is among the names the bus could start: installed, whether running or not.
   bool m_activatable = false;
+  std::unique_ptr<RfkillWatch> m_rfkill;
+  std::vector<Awaiting> m_awaiting;
 };
 
 }  // namespace plat::bluetooth

@@ -67,8 +67,12 @@ void ModeChange::advance(std::size_t chain) {
                  // the caller is told "done" now, so the view takes the value at once.
                  Chain& done = self->m_chains[chain];
                  const std::optional<bool> value = write.value;
+                 // A confirmed power write also ends any PowerState transition: BlueZ answers once it is done.
+                 const std::optional<PowerState> settled =
+                     write.isPower ? std::optional<PowerState>(write.value ? PowerState::On : PowerState::Off)
+                                   : std::nullopt;
                  if (self->m_view.update(done.path, write.isPower ? value : std::nullopt,
-                                         write.isPower ? std::nullopt : value)) {
+                                         write.isPower ? std::nullopt : value, settled)) {
                    self->m_changed();
                  }
                  ++done.next;

@@ -17,12 +17,32 @@ void ModeRequest::complete(int result) {
   }
 }
 
+ModeRequest::Clock::time_point ModeRequest::deadline() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_deadline;
+}
+
+void ModeRequest::extendDeadline(Clock::time_point later) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (later <= m_deadline) {
+      return;
+    }
+    m_deadline = later;
+  }
+  m_done.notify_all();
+}
+
 int ModeRequest::wait() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (!m_done.wait_until(lock, m_deadline, [this] { return m_completed; })) {
-    // Late replies still land in the request, harmlessly: nobody reads them any more.
-    m_completed = true;
-    m_result = static_cast<int>(ERROR_TIMEOUT);
+  // The deadline may move on while this waits; each wake-up measures against the current one.
+  while (!m_completed) {
+    const Clock::time_point deadline = m_deadline;
+    if (m_done.wait_until(lock, deadline) == std::cv_status::timeout && !m_completed && m_deadline == deadline) {
+      // Late replies still land in the request, harmlessly: nobody reads them any more.
+      m_completed = true;
+      m_result = static_cast<int>(ERROR_TIMEOUT);
+    }
   }
   return m_result;
 }

@@ -20,7 +20,10 @@ class ModeRequest {
   // The mode asked for (0, 1 or 2).
   DWORD mode() const { return m_mode; }
   // When the caller stops waiting; every write must be answered by then.
-  Clock::time_point deadline() const { return m_deadline; }
+  Clock::time_point deadline() const;
+  // Gives the request until `later` (never less time than it had): a switch that first has to lift an
+  // rfkill block needs longer than the writes alone.
+  void extendDeadline(Clock::time_point later);
 
   // Runs `then` with the outcome once the request completes, on the completing thread, outside any lock
   // of the request. Set it before the request can complete.
@@ -35,9 +38,9 @@ class ModeRequest {
 
  private:
   const DWORD m_mode;
-  const Clock::time_point m_deadline;
   std::function<void(int)> m_then;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
+  Clock::time_point m_deadline;
   std::condition_variable m_done;
   bool m_completed = false;
   int m_result = 0;

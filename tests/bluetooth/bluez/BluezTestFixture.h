@@ -3,6 +3,8 @@
 // the stack makes it, with a recorder as its listener.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ struct AdapterSetup {
 
 class BluezFixture : public ::testing::Test {
  protected:
+  // The backend reads rfkill at a path of this test's own: absent unless the mock serves a fake device
+  // there, never the machine's /dev/rfkill.
+  BluezFixture() { setenv("RADIOLET_RFKILL_DEVICE", bluez.rfkillPath().c_str(), 1); }
+
   // Adds the adapters to the running mock and sets their properties as given.
   void addAdapters(const std::vector<AdapterSetup>& adapters) {
     for (const AdapterSetup& adapter : adapters) {

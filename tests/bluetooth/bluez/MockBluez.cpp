@@ -49,10 +49,52 @@ MockBluez::~MockBluez() {
   g_object_unref(m_connection);
 }
 
-void MockBluez::start() {
+void MockBluez::start() { startWith({"/usr/bin/python3", "-m", "dbusmock", "--system", "-t", "bluez5"}); }
+
+void MockBluez::startLikeBluetoothd(const Bluetoothd& setup) {
+  const std::string parameters = std::string("{\"rfkill\": \"") + (setup.rfkill ? rfkillPath() : "") +
+                                 "\", \"auto_enable\": " + (setup.autoEnable ? "true" : "false") +
+                                 ", \"power_state\": " + (setup.powerState ? "true" : "false") +
+                                 ", \"delay_ms\": " + std::to_string(setup.delayMs) + "}";
+  startWith({"/usr/bin/python3", "-m", "dbusmock", "--system", "-t", RADIOLET_BLUEZ_MOCK_TEMPLATE, "-p", parameters});
+}
+
+void MockBluez::rfkillAdd(unsigned idx, unsigned type, const std::string& adapter) {
+  call("/org/bluez", "org.radiolet.MockRfkill", "AddDevice",
+       "(uint32 " + std::to_string(idx) + ", byte " + std::to_string(type) + ", '" + adapter + "')");
+}
+
+void MockBluez::rfkillSetBlocks(unsigned idx, bool soft, bool hard) {
+  call("/org/bluez", "org.radiolet.MockRfkill", "SetBlocks",
+       "(uint32 " + std::to_string(idx) + ", " + (soft ? "true" : "false") + ", " + (hard ? "true" : "false") + ")");
+}
+
+void MockBluez::rfkillRefuseWrites() { call("/org/bluez", "org.radiolet.MockRfkill", "RefuseWrites", "()"); }
+
+void MockBluez::rfkillVanish() { call("/org/bluez", "org.radiolet.MockRfkill", "Vanish", "()"); }
+
+std::size_t MockBluez::rfkillWritesTaken() { return logLinesWith("rfkill write "); }
+
+std::string MockBluez::powerState(const std::string& name) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      m_connection, "org.bluez", adapterPath(name).c_str(), "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.bluez.Adapter1", "PowerState"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+  if (reply == nullptr) {
+    throw failure("Get PowerState of " + name, error);
+  }
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  g_variant_unref(reply);
+  std::string state = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "";
+  g_variant_unref(value);
+  return state;
+}
+
+void MockBluez::startWith(const std::vector<std::string>& argv) {
   m_mock = std::make_unique<radiolet::test::ChildProcess>(
-      std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "-t", "bluez5"},
-      std::map<std::string, std::string>{}, radiolet::test::ChildOutput::logged(m_bus.dir() + "/mock.log"));
+      argv, std::map<std::string, std::string>{}, radiolet::test::ChildOutput::logged(m_bus.dir() + "/mock.log"));
   if (!waitForOwner(true, 2 * radiolet::test::kDeadline)) {
     throw std::runtime_error("the BlueZ mock did not take org.bluez (see " + m_bus.dir() + "/mock.log)");
   }
@@ -123,9 +165,12 @@ void MockBluez::queueSet(const std::string& name, const std::string& property, b
 }
 
 std::size_t MockBluez::setsTaken(const std::string& name, const std::string& property) {
+  return logLinesWith("Set " + adapterPath(name) + " org.bluez.Adapter1." + property + " ");
+}
+
+std::size_t MockBluez::logLinesWith(const std::string& wanted) {
   // The mock writes each log line straight to its file as it takes the call in.
   std::ifstream log(m_bus.dir() + "/mock.log");
-  const std::string wanted = "Set " + adapterPath(name) + " org.bluez.Adapter1." + property + " ";
   std::size_t count = 0;
   for (std::string line; std::getline(log, line);) {
     count += line.find(wanted) != std::string::npos ? 1 : 0;

@@ -22,8 +22,32 @@ class MockBluez {
   MockBluez(const MockBluez&) = delete;
   MockBluez& operator=(const MockBluez&) = delete;
 
+  // How the mock that behaves like bluetoothd 5.66 (bluez5_rfkill.py) is set up.
+  struct Bluetoothd {
+    bool rfkill = true;       // serve a fake rfkill device at rfkillPath()
+    bool autoEnable = true;   // BlueZ powers an adapter by itself once it is unblocked
+    bool powerState = true;   // adapters have PowerState (5.66 and later)
+    int delayMs = 50;         // how long a power transition takes
+  };
+
   // Starts the mock and returns once org.bluez is owned by it.
   void start();
+  // The same with bluez5_rfkill.py: Set answered as bluetoothd answers it, PowerState, rfkill.
+  void startLikeBluetoothd(const Bluetoothd& setup);
+  // Where the fake rfkill device is served; RADIOLET_RFKILL_DEVICE names it for the whole test.
+  std::string rfkillPath() const { return m_bus.dir() + "/rfkill"; }
+
+  // The fake rfkill device (startLikeBluetoothd with rfkill): a device of the type for the adapter named
+  // like "hci0", blocked or not from elsewhere (a key, another program), removed; the device refusing
+  // this user's writes, or going away.
+  void rfkillAdd(unsigned idx, unsigned type, const std::string& adapter);
+  void rfkillSetBlocks(unsigned idx, bool soft, bool hard);
+  void rfkillRefuseWrites();
+  void rfkillVanish();
+  // How many writes the fake rfkill device has taken in.
+  std::size_t rfkillWritesTaken();
+  // The adapter's PowerState as the mock has it now.
+  std::string powerState(const std::string& name);
   // Kills the mock and returns once org.bluez has no owner any more.
   void stop();
   // SIGSTOP / SIGCONT: a BlueZ that has stopped answering, and again one that answers.
@@ -66,6 +90,8 @@ class MockBluez {
  private:
   void call(const std::string& path, const std::string& interface, const std::string& method,
             const std::string& argsText);
+  void startWith(const std::vector<std::string>& argv);
+  std::size_t logLinesWith(const std::string& text);
   bool waitForOwner(bool present, std::chrono::milliseconds deadline);
 
   PrivateBus& m_bus;

@@ -37,6 +37,12 @@ class PowerRecorder {
     return edges;
   }
 
+  // How many reports came, repeats included.
+  std::size_t reportCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reports.size();
+  }
+
   // True once check() holds, checked now and after each report; false at the deadline.
   bool waitFor(const std::function<bool()>& check, std::chrono::milliseconds deadline = radiolet::test::kDeadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
