@@ -1,6 +1,7 @@
 // The rfkill reader against a stand-in for the kernel's device: a Unix seqpacket socket, which like the
 // device gives one record per read and becomes readable when one comes. Each case sends records as the
 // kernel would (or would not) and checks what the reader then knows of the Bluetooth devices.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "NamedCase.h"
 #include "RfkillDevice.h"
-#include "SimRadio.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ Bytes record(std::uint32_t idx, std::uint8_t type, std::uint8_t op, std::uint8_t
 // connection the reader makes to it.
 class FakeKernel {
  public:
-  FakeKernel() : m_dir(radiolet::test::makeTempDir()), m_path(m_dir + "/rfkill") {
+  FakeKernel() : m_path(m_dir / "rfkill") {
     m_listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -50,13 +50,14 @@ class FakeKernel {
   ~FakeKernel() {
     closeConnection();
     close(m_listener);
-    radiolet::test::removeTree(m_dir);
   }
 
   const std::string& path() const { return m_path; }
   // The reader's connection; it is in the backlog once the reader's connect has returned.
   void accept() { m_connection = ::accept(m_listener, nullptr, nullptr); }
-  void send(const Bytes& bytes) { ASSERT_EQ(::send(m_connection, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
+  void send(const Bytes& bytes) {
+    ASSERT_EQ(::send(m_connection, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+  }
   // What the reader wrote, one packet; empty when it wrote nothing.
   Bytes received() {
     unsigned char buffer[64];
@@ -72,7 +73,7 @@ class FakeKernel {
   }
 
  private:
-  std::string m_dir;
+  radiolet::test::TempDir m_dir;
   std::string m_path;
   int m_listener = -1;
   int m_connection = -1;
@@ -84,15 +85,12 @@ struct Expect {
   bool anyHard;
 };
 
-struct RecordCase {
-  const char* name;
-  std::vector<Bytes> atOpen;   // waiting when the reader opens
-  std::vector<Bytes> later;    // sent after the open, read by one readWaiting
-  Device::Read read;           // what that readWaiting says
+struct RecordCase : radiolet::test::NamedCase {
+  std::vector<Bytes> atOpen;  // waiting when the reader opens
+  std::vector<Bytes> later;   // sent after the open, read by one readWaiting
+  Device::Read read;          // what that readWaiting says
   Expect expect;
 };
-
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RfkillRecordsTest : public ::testing::TestWithParam<RecordCase> {};
 
@@ -105,13 +103,16 @@ TEST_P(RfkillRecordsTest, KeepsTheBlocksOfEveryBluetoothDevice) {
   device = std::make_unique<Device>(kernel.path());
   ASSERT_TRUE(device->present());
   kernel.accept();
-  for (const Bytes& bytes : c.atOpen) kernel.send(bytes);
+  for (const Bytes& bytes : c.atOpen)
+    kernel.send(bytes);
   device->readWaiting();
-  for (const Bytes& bytes : c.later) kernel.send(bytes);
+  for (const Bytes& bytes : c.later)
+    kernel.send(bytes);
   EXPECT_EQ(device->readWaiting(), c.read);
 
   std::map<std::uint32_t, std::pair<bool, bool>> seen;
-  for (const auto& [idx, blocks] : device->state().devices()) seen[idx] = {blocks.soft, blocks.hard};
+  for (const auto& [idx, blocks] : device->state().devices())
+    seen[idx] = {blocks.soft, blocks.hard};
   EXPECT_EQ(seen, c.expect.devices);
   EXPECT_EQ(device->state().anySoftBlocked(), c.expect.anySoft);
   EXPECT_EQ(device->state().anyHardBlocked(), c.expect.anyHard);
@@ -120,50 +121,54 @@ TEST_P(RfkillRecordsTest, KeepsTheBlocksOfEveryBluetoothDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Records, RfkillRecordsTest,
     ::testing::Values(
-        RecordCase{"AddedSoftBlocked", {}, {record(0, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)}, Device::Read::Changed,
+        RecordCase{{"AddedSoftBlocked"},
+                   {},
+                   {record(0, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
+                   Device::Read::Changed,
                    {{{0, {true, false}}}, true, false}},
-        RecordCase{"AddedThenChangedFree",
+        RecordCase{{"AddedThenChangedFree"},
                    {record(3, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
                    {record(3, rk::kTypeBluetooth, rk::kOpChange, 0, 0)},
                    Device::Read::Changed,
                    {{{3, {false, false}}}, false, false}},
-        RecordCase{"HardAndSoftOnTwoDevices",
+        RecordCase{{"HardAndSoftOnTwoDevices"},
                    {record(1, rk::kTypeBluetooth, rk::kOpAdd, 0, 1), record(2, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
                    {},
                    Device::Read::Unchanged,
                    {{{1, {false, true}}, {2, {true, false}}}, true, true}},
-        RecordCase{"RemovedDeviceIsForgotten",
+        RecordCase{{"RemovedDeviceIsForgotten"},
                    {record(1, rk::kTypeBluetooth, rk::kOpAdd, 0, 1)},
                    {record(1, rk::kTypeBluetooth, rk::kOpDel, 0, 1)},
                    Device::Read::Changed,
                    {{}, false, false}},
-        RecordCase{"LongRecordsOfNewerKernels",
-                   {},
-                   {record(4, rk::kTypeBluetooth, rk::kOpAdd, 0, 1, 1), record(5, rk::kTypeBluetooth, rk::kOpAdd, 1, 0, 56)},
-                   Device::Read::Changed,
-                   {{{4, {false, true}}, {5, {true, false}}}, true, true}},
-        RecordCase{"RecordCutShortIsDropped",
+        RecordCase{
+            {"LongRecordsOfNewerKernels"},
+            {},
+            {record(4, rk::kTypeBluetooth, rk::kOpAdd, 0, 1, 1), record(5, rk::kTypeBluetooth, rk::kOpAdd, 1, 0, 56)},
+            Device::Read::Changed,
+            {{{4, {false, true}}, {5, {true, false}}}, true, true}},
+        RecordCase{{"RecordCutShortIsDropped"},
                    {record(1, rk::kTypeBluetooth, rk::kOpAdd, 0, 0)},
                    {Bytes{1, 0, 0, 0, rk::kTypeBluetooth, rk::kOpChange, 1}},
                    Device::Read::Unchanged,
                    {{{1, {false, false}}}, false, false}},
-        RecordCase{"OtherTypesAreNotBluetooth",
+        RecordCase{{"OtherTypesAreNotBluetooth"},
                    {},
                    {record(7, rk::kTypeWlan, rk::kOpAdd, 1, 1), record(8, 9, rk::kOpAdd, 1, 1),
                     record(9, rk::kTypeAll, rk::kOpAdd, 1, 1)},
                    Device::Read::Unchanged,
                    {{}, false, false}},
-        RecordCase{"UnknownOperationsChangeNothing",
+        RecordCase{{"UnknownOperationsChangeNothing"},
                    {record(1, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
                    {record(1, rk::kTypeBluetooth, rk::kOpChangeAll, 0, 0), record(1, rk::kTypeBluetooth, 0x7F, 0, 0)},
                    Device::Read::Unchanged,
                    {{{1, {true, false}}}, true, false}},
-        RecordCase{"RepeatedStateIsNoChange",
+        RecordCase{{"RepeatedStateIsNoChange"},
                    {record(1, rk::kTypeBluetooth, rk::kOpAdd, 1, 0)},
                    {record(1, rk::kTypeBluetooth, rk::kOpChange, 1, 0)},
                    Device::Read::Unchanged,
                    {{{1, {true, false}}}, true, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    radiolet::test::caseName);
 
 TEST(RfkillDeviceTest, VanishingDeviceIsNoRfkillAndForgetsEveryBlock) {
   FakeKernel kernel;
@@ -181,12 +186,11 @@ TEST(RfkillDeviceTest, VanishingDeviceIsNoRfkillAndForgetsEveryBlock) {
 }
 
 TEST(RfkillDeviceTest, MissingDeviceIsNoRfkill) {
-  const std::string dir = radiolet::test::makeTempDir();
-  Device device(dir + "/no-such-device");
+  radiolet::test::TempDir dir;
+  Device device(dir / "no-such-device");
   EXPECT_FALSE(device.present());
   EXPECT_FALSE(device.unreadable());
   EXPECT_TRUE(device.state().devices().empty());
-  radiolet::test::removeTree(dir);
 }
 
 TEST(RfkillDeviceTest, UnblockWritesOneChangeAllRecordForBluetooth) {

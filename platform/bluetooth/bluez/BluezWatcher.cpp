@@ -122,8 +122,8 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
       return;
   }
   request->extendDeadline(ModeRequest::Clock::now() + kUnblockBudget);
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(request->deadline() -
-                                                                          ModeRequest::Clock::now());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(request->deadline() - ModeRequest::Clock::now());
   GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(left.count(), 0)));
   g_source_set_callback(timer, &BluezWatcher::onAwaitingTimeout, this, nullptr);
   g_source_attach(timer, g_main_context_get_thread_default());

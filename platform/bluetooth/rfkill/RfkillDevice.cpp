@@ -112,8 +112,8 @@ Device::Write Device::unblockBluetooth() {
   const auto record = unblockBluetoothRecord();
   for (;;) {
     // A socket's peer that refuses writes must not end the process with SIGPIPE.
-    const ssize_t put = m_socket ? send(m_fd, record.data(), record.size(), MSG_NOSIGNAL)
-                                 : ::write(m_fd, record.data(), record.size());
+    const ssize_t put =
+        m_socket ? send(m_fd, record.data(), record.size(), MSG_NOSIGNAL) : ::write(m_fd, record.data(), record.size());
     if (put == static_cast<ssize_t>(record.size())) {
       return Write::Written;
     }

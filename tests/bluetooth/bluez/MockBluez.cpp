@@ -79,8 +79,8 @@ std::string MockBluez::powerState(const std::string& name) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       m_connection, "org.bluez", adapterPath(name).c_str(), "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.bluez.Adapter1", "PowerState"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+      g_variant_new("(ss)", "org.bluez.Adapter1", "PowerState"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      kCallTimeoutMs, nullptr, &error);
   if (reply == nullptr) {
     throw failure("Get PowerState of " + name, error);
   }

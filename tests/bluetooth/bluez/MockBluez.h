@@ -24,10 +24,10 @@ class MockBluez {
 
   // How the mock that behaves like bluetoothd 5.66 (bluez5_rfkill.py) is set up.
   struct Bluetoothd {
-    bool rfkill = true;       // serve a fake rfkill device at rfkillPath()
-    bool autoEnable = true;   // BlueZ powers an adapter by itself once it is unblocked
-    bool powerState = true;   // adapters have PowerState (5.66 and later)
-    int delayMs = 50;         // how long a power transition takes
+    bool rfkill = true;      // serve a fake rfkill device at rfkillPath()
+    bool autoEnable = true;  // BlueZ powers an adapter by itself once it is unblocked
+    bool powerState = true;  // adapters have PowerState (5.66 and later)
+    int delayMs = 50;        // how long a power transition takes
   };
 
   // Starts the mock and returns once org.bluez is owned by it.

@@ -3,6 +3,7 @@
 // see it, a hard block or a block this user may not lift fails without touching BlueZ, Disable never
 // blocks, and PowerState's transitions count as the state they leave.
 #include "BluezTestFixture.h"
+#include "NamedCase.h"
 
 namespace radiolet::testbus {
 namespace {
@@ -10,13 +11,10 @@ namespace {
 constexpr unsigned kBluetooth = 2;
 constexpr unsigned kWlan = 1;
 
-struct UnblockCase {
-  const char* name;
+struct UnblockCase : radiolet::test::NamedCase {
   bool autoEnable;
   bool powerState;
 };
-
-void PrintTo(const UnblockCase& c, std::ostream* os) { *os << c.name; }
 
 class BluezRfkillFixture : public BluezFixture {
  protected:
@@ -53,21 +51,18 @@ TEST_P(BluezUnblockTest, EnableLiftsTheSoftBlockThenPowersAndSetsDiscoverable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bluetoothd, BluezUnblockTest,
-                         ::testing::Values(UnblockCase{"AutoEnable", true, true},
-                                           UnblockCase{"NoAutoEnable", false, true},
-                                           UnblockCase{"AutoEnableWithoutPowerState", true, false},
-                                           UnblockCase{"NoAutoEnableWithoutPowerState", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(UnblockCase{{"AutoEnable"}, true, true},
+                                           UnblockCase{{"NoAutoEnable"}, false, true},
+                                           UnblockCase{{"AutoEnableWithoutPowerState"}, true, false},
+                                           UnblockCase{{"NoAutoEnableWithoutPowerState"}, false, false}),
+                         radiolet::test::caseName);
 
-struct RefusedCase {
-  const char* name;
+struct RefusedCase : radiolet::test::NamedCase {
   bool soft;
   bool hard;
   bool refuseWrites;
   DWORD code;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class BluezBlockedTest : public BluezRfkillFixture, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -91,10 +86,11 @@ TEST_P(BluezBlockedTest, EnableFailsAtOnceWithoutTouchingBlueZ) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BluezBlockedTest,
-                         ::testing::Values(RefusedCase{"Hard", false, true, false, ERROR_ACCESS_DENIED},
-                                           RefusedCase{"HardAndSoft", true, true, false, ERROR_ACCESS_DENIED},
-                                           RefusedCase{"SoftNotWritable", true, false, true, ERROR_PRIVILEGE_NOT_HELD}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(RefusedCase{{"Hard"}, false, true, false, ERROR_ACCESS_DENIED},
+                                           RefusedCase{{"HardAndSoft"}, true, true, false, ERROR_ACCESS_DENIED},
+                                           RefusedCase{
+                                               {"SoftNotWritable"}, true, false, true, ERROR_PRIVILEGE_NOT_HELD}),
+                         radiolet::test::caseName);
 
 using BluezPowerStateTest = BluezRfkillFixture;
 

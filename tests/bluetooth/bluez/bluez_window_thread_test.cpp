@@ -76,8 +76,7 @@ TEST_F(BluezWindowThreadTest, AThreadWithoutWindowsStillWaitsForTheOutcome) {
   {
     OwnsAWindow window;
     const int result = backend->setMode(BTH_POWER_OFF);
-    EXPECT_TRUE(result == static_cast<int>(ERROR_SUCCESS) || result == static_cast<int>(ERROR_IO_PENDING))
-        << result;
+    EXPECT_TRUE(result == static_cast<int>(ERROR_SUCCESS) || result == static_cast<int>(ERROR_IO_PENDING)) << result;
   }
   ASSERT_TRUE(recorder.waitForEdges({true, false}));
   EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SUCCESS));
