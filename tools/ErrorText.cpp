@@ -2,36 +2,48 @@
 
 namespace {
 
-const char* PhraseOf(DWORD error) {
-  switch (error) {
-    case ERROR_SERVICE_NOT_ACTIVE:
-      return "no radio service";
-    case ERROR_DEVICE_NOT_CONNECTED:
-      return "no adapter";
-    case ERROR_NOT_FOUND:
-      return "not found";
-    case ERROR_NOT_READY:
-      return "the radio is not ready";
-    case ERROR_ACCESS_DENIED:
-      return "refused (the radio may be blocked)";
-    case ERROR_BUSY:
-      return "the radio is busy";
-    case ERROR_TIMEOUT:
-      return "no answer in time";
-    case ERROR_INVALID_PARAMETER:
-      return "invalid parameter";
-    case ERROR_INVALID_HANDLE:
-      return "invalid handle";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return "out of memory";
-    case ERROR_NOT_SUPPORTED:
-      return "not supported";
-    default:
-      return "failed";
-  }
-}
+struct Words {
+  DWORD error;
+  const char* text;
+};
+
+constexpr Words kWords[] = {
+    {ERROR_ACCESS_DENIED, "the radio is blocked by a hardware switch"},
+    {ERROR_PRIVILEGE_NOT_HELD, "not allowed to unblock the radio"},
+    {ERROR_DEVICE_NOT_CONNECTED, "no Bluetooth adapter"},
+    {ERROR_SERVICE_NOT_ACTIVE, "the Bluetooth service (bluetoothd) is not running"},
+    {ERROR_NOT_READY, "the Bluetooth service (bluetoothd) is still starting"},
+    {ERROR_BUSY, "the radio is busy with another change"},
+    {ERROR_TIMEOUT, "the radio did not answer in time"},
+    {ERROR_OPERATION_ABORTED, "the change was cut short"},
+    {ERROR_GEN_FAILURE, "the radio refused the change"},
+    {ERROR_NOT_ENOUGH_MEMORY, "out of memory"},
+    {ERROR_OUTOFMEMORY, "out of memory"},
+    {ERROR_TOO_MANY_OPEN_FILES, "too many open files"},
+    {ERROR_INVALID_PARAMETER, "the platform refused the request"},
+    {ERROR_INVALID_HANDLE, "the platform refused the request"},
+    {ERROR_NOT_SUPPORTED, "not supported here"},
+    {ERROR_DEV_NOT_EXIST, "there is no radio"},
+};
 
 }  // namespace
 
-std::string ErrorText(DWORD error) { return std::string(PhraseOf(error)) + " (error " + std::to_string(error) + ")"; }
+std::string ErrorText(DWORD error) {
+  for (const Words& words : kWords) {
+    if (words.error == error) {
+      return words.text;
+    }
+  }
+  return "it failed";
+}
+
+std::string FailureLine(const std::string& doing, DWORD error, bool verbose) {
+  if (error == ERROR_DEV_NOT_EXIST && !verbose) {
+    return {};
+  }
+  std::string line = "radiolet-radio: " + doing + ": " + ErrorText(error);
+  if (verbose) {
+    line += " (error " + std::to_string(error) + ")";
+  }
+  return line + "\n";
+}

@@ -1,16 +1,16 @@
 #include "RadioCommands.h"
 
 #include <cstdio>
+#include <string>
 
 #include "ErrorText.h"
 #include "platform/bluetooth.h"
 
-int RunStatus() {
+int RunStatus(bool verbose) {
   DWORD mode = 0;
   const int result = BthGetMode(&mode);
   if (result != 0) {
-    std::fprintf(stderr, "radiolet-radio: cannot read the radio's mode: %s\n",
-                 ErrorText(static_cast<DWORD>(result)).c_str());
+    std::fputs(FailureLine("cannot read the radio", static_cast<DWORD>(result), verbose).c_str(), stderr);
     return 1;
   }
   switch (mode) {
@@ -29,12 +29,12 @@ int RunStatus() {
   }
 }
 
-int RunSetMode(DWORD mode) {
+int RunSetMode(DWORD mode, bool verbose) {
   const int result = BthSetMode(mode);
   if (result != 0) {
-    static const char* const kWhat[] = {"off", "connectable", "on"};
-    std::fprintf(stderr, "radiolet-radio: cannot switch the radio %s: %s\n", mode <= 2 ? kWhat[mode] : "?",
-                 ErrorText(static_cast<DWORD>(result)).c_str());
+    static const char* const kWhat[] = {"off", "on (connectable)", "on"};
+    const std::string doing = std::string("cannot switch the radio ") + (mode <= 2 ? kWhat[mode] : "to that mode");
+    std::fputs(FailureLine(doing, static_cast<DWORD>(result), verbose).c_str(), stderr);
     return 1;
   }
   return 0;

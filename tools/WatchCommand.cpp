@@ -7,11 +7,11 @@
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
 
-int RunWatch() {
+int RunWatch(bool verbose) {
   // First, before the stack starts threads of its own: they inherit the blocked signals.
   CSignalEvent interrupted;
   if (interrupted.Event() == nullptr) {
-    std::fprintf(stderr, "radiolet-radio: cannot create an event: %s\n", ErrorText(GetLastError()).c_str());
+    std::fputs(FailureLine("cannot create an event", GetLastError(), verbose).c_str(), stderr);
     return 1;
   }
 
@@ -23,12 +23,12 @@ int RunWatch() {
   options.bReadAccess = TRUE;
   HANDLE queue = CreateMsgQueue(nullptr, &options);
   if (queue == nullptr) {
-    std::fprintf(stderr, "radiolet-radio: cannot create a message queue: %s\n", ErrorText(GetLastError()).c_str());
+    std::fputs(FailureLine("cannot create a message queue", GetLastError(), verbose).c_str(), stderr);
     return 1;
   }
   HANDLE notification = RequestBluetoothNotifications(BTE_CLASS_STACK, queue);
   if (notification == nullptr) {
-    std::fprintf(stderr, "radiolet-radio: cannot watch the radio: %s\n", ErrorText(GetLastError()).c_str());
+    std::fputs(FailureLine("cannot watch the radio", GetLastError(), verbose).c_str(), stderr);
     CloseMsgQueue(queue);
     return 1;
   }
@@ -52,7 +52,7 @@ int RunWatch() {
     }
   }
   if (exitCode == 0 && WaitForSingleObject(interrupted.Event(), 0) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "radiolet-radio: waiting for stack events failed: %s\n", ErrorText(GetLastError()).c_str());
+    std::fputs(FailureLine("waiting for the radio's events failed", GetLastError(), verbose).c_str(), stderr);
     exitCode = 1;
   }
   // Notifications stop before the queue closes, so the stack never writes into a closed queue.

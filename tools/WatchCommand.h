@@ -4,4 +4,4 @@
 // Returns the exit code: 0 when ended by SIGINT or SIGTERM, 1 when the queue or the registration failed.
 // Once registered it says so in one line on standard error, so a script knows the events from then on
 // are seen.
-int RunWatch();
+int RunWatch(bool verbose);

@@ -1,6 +1,7 @@
 // radiolet-radio: read, switch and watch the Bluetooth radio from a shell.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "RadioCommands.h"
 #include "WatchCommand.h"
@@ -10,7 +11,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: radiolet-radio COMMAND\n"
+    "usage: radiolet-radio [--verbose] COMMAND\n"
     "\n"
     "commands:\n"
     "  status       print the radio's state: off, on (connectable) or on (discoverable)\n"
@@ -21,17 +22,29 @@ const char kUsage[] =
     "  --help       print this list\n"
     "  --version    print radiolet-radio's version\n"
     "\n"
+    "--verbose adds the platform's error number to a failure's line.\n"
+    "\n"
     "RADIOLET_RADIO=bluez|sim chooses the radio (default: BlueZ when it answers, else the simulated one);\n"
     "RADIOLET_SIM_DIR is where the simulated radio lives.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  // --verbose may come before or after the command; everything else is the command and its arguments.
+  bool verbose = false;
+  std::vector<const char*> words;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--verbose") == 0 || std::strcmp(argv[i], "-v") == 0) {
+      verbose = true;
+    } else {
+      words.push_back(argv[i]);
+    }
+  }
+  if (words.empty()) {
     std::fputs("radiolet-radio: no command given (try --help)\n", stderr);
     return 2;
   }
-  const char* command = argv[1];
+  const char* command = words[0];
   if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0 || std::strcmp(command, "help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -40,24 +53,24 @@ int main(int argc, char** argv) {
     std::fputs("radiolet-radio " RADIOLET_VERSION "\n", stdout);
     return 0;
   }
-  if (argc > 2) {
+  if (words.size() > 1) {
     std::fprintf(stderr, "radiolet-radio: %s takes no arguments (try --help)\n", command);
     return 2;
   }
   if (std::strcmp(command, "status") == 0) {
-    return RunStatus();
+    return RunStatus(verbose);
   }
   if (std::strcmp(command, "on") == 0) {
-    return RunSetMode(BTH_DISCOVERABLE);
+    return RunSetMode(BTH_DISCOVERABLE, verbose);
   }
   if (std::strcmp(command, "connectable") == 0) {
-    return RunSetMode(BTH_CONNECTABLE);
+    return RunSetMode(BTH_CONNECTABLE, verbose);
   }
   if (std::strcmp(command, "off") == 0) {
-    return RunSetMode(BTH_POWER_OFF);
+    return RunSetMode(BTH_POWER_OFF, verbose);
   }
   if (std::strcmp(command, "watch") == 0) {
-    return RunWatch();
+    return RunWatch(verbose);
   }
   std::fprintf(stderr, "radiolet-radio: unknown command '%s' (try --help)\n", command);
   return 2;

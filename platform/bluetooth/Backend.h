@@ -2,6 +2,7 @@
 // The one interface every Bluetooth backend implements; the core (Stack) owns one of them.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/types.h"
 
@@ -30,6 +31,9 @@ struct BackendEntry {
   // Used instead of create() when RADIOLET_RADIO names this backend, for a backend that can run in
   // conditions the automatic choice should not settle for (bluez before org.bluez is up). Null: create().
   std::unique_ptr<Backend> (*createNamed)() = nullptr;
+  // Why the latest create() or createNamed() of this process returned null, in words for the user (as
+  // "cannot reach the system bus: ..."); empty when it did not say. Null: the backend never says.
+  std::string (*failure)() = nullptr;
 };
 
 }  // namespace plat::bluetooth

@@ -1,5 +1,7 @@
 #include "BackendChoice.h"
 
+#include <errno.h>
+
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,11 @@ std::string namesOf(const std::vector<BackendEntry>& rows) {
   return names;
 }
 
+// The running program's own name, so that each line says whose it is (radiolet or radiolet-radio).
+const char* program() { return program_invocation_short_name; }
+
+std::string failureOf(const BackendEntry& row) { return row.failure != nullptr ? row.failure() : std::string(); }
+
 }  // namespace
 
 std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<BackendEntry>& rows, std::ostream& err) {
@@ -24,25 +31,36 @@ std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<Back
       if (std::strcmp(row.name, named) == 0) {
         std::unique_ptr<Backend> backend = row.createNamed != nullptr ? row.createNamed() : row.create();
         if (!backend) {
-          err << "radiolet: the " << named << " radio named by RADIOLET_RADIO cannot be used here" << std::endl;
+          const std::string why = failureOf(row);
+          if (why.empty()) {
+            err << program() << ": the " << named << " radio named by RADIOLET_RADIO cannot be used here" << std::endl;
+          } else {
+            err << program() << ": " << why << std::endl;
+          }
         }
         return backend;
       }
     }
-    err << "radiolet: RADIOLET_RADIO=" << named << " names no radio; known: " << namesOf(rows) << std::endl;
+    err << program() << ": RADIOLET_RADIO=" << named << " names no radio; known: " << namesOf(rows) << std::endl;
     return nullptr;
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::unique_ptr<Backend> backend = rows[i].create();
     if (backend) {
       if (i > 0) {
-        err << "radiolet: no " << rows[0].name << " radio here, using the " << rows[i].name
+        err << program() << ": no " << rows[0].name << " radio here, using the " << rows[i].name
             << " radio (RADIOLET_RADIO chooses one)" << std::endl;
       }
       return backend;
     }
   }
-  err << "radiolet: no radio can be used here (tried " << namesOf(rows) << ")" << std::endl;
+  // The last one tried is the one that should have worked everywhere: its reason is the one to give.
+  const std::string why = rows.empty() ? std::string() : failureOf(rows.back());
+  if (!why.empty()) {
+    err << program() << ": " << why << std::endl;
+  } else {
+    err << program() << ": no radio can be used here (tried " << namesOf(rows) << ")" << std::endl;
+  }
   return nullptr;
 }
 

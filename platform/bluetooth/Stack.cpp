@@ -17,7 +17,7 @@ Stack::~Stack() { shutdown(); }
 int Stack::getMode(DWORD& mode) {
   std::shared_lock<std::shared_mutex> lock(m_backendMutex);
   if (!m_backend) {
-    return static_cast<int>(ERROR_SERVICE_NOT_ACTIVE);
+    return static_cast<int>(ERROR_DEV_NOT_EXIST);
   }
   // The backend is asked without m_edgeMutex: its own thread may be reporting an edge under its locks.
   std::uint64_t edgesBefore = 0;
@@ -40,7 +40,7 @@ int Stack::setMode(DWORD mode) {
   }
   std::shared_lock<std::shared_mutex> lock(m_backendMutex);
   if (!m_backend) {
-    return static_cast<int>(ERROR_SERVICE_NOT_ACTIVE);
+    return static_cast<int>(ERROR_DEV_NOT_EXIST);
   }
   return m_backend->setMode(mode);
 }
@@ -58,7 +58,7 @@ HANDLE Stack::requestNotifications(DWORD eventClass, HANDLE queue) {
     // Without a radio no event will ever come; saying so lets a watcher stop instead of waiting forever.
     std::shared_lock<std::shared_mutex> lock(m_backendMutex);
     if (!m_backend) {
-      SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+      SetLastError(ERROR_DEV_NOT_EXIST);
       return nullptr;
     }
   }

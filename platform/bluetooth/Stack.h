@@ -21,21 +21,21 @@ class Stack {
   Stack(const Stack&) = delete;
   Stack& operator=(const Stack&) = delete;
 
-  // ERROR_SUCCESS with the mode, ERROR_SERVICE_NOT_ACTIVE without a backend, or the backend's error.
+  // ERROR_SUCCESS with the mode, ERROR_DEV_NOT_EXIST without a backend (no radio at all), or the backend's error.
   int getMode(DWORD& mode);
   // ERROR_SUCCESS once the radio is in the mode, ERROR_INVALID_PARAMETER for a mode above 2,
-  // ERROR_SERVICE_NOT_ACTIVE without a backend, or the backend's error.
+  // ERROR_DEV_NOT_EXIST without a backend (no radio at all), or the backend's error.
   int setMode(DWORD mode);
 
   // A notification handle, or null with the last error set: ERROR_INVALID_PARAMETER for a class other
   // than the stack's, ERROR_INVALID_HANDLE for a handle that is not a queue's read end,
-  // ERROR_SERVICE_NOT_ACTIVE on a stack without a radio. When the radio went up or down since this
+  // ERROR_DEV_NOT_EXIST on a stack without a radio. When the radio went up or down since this
   // process last read its mode, the new queue starts with that edge's event, so a reader that shows what
   // it read and then follows the events ends on the radio's state; otherwise it starts empty.
   HANDLE requestNotifications(DWORD eventClass, HANDLE queue);
   bool stopNotifications(HANDLE notification);
 
-  // Stops the backend and its threads; later mode calls fail with ERROR_SERVICE_NOT_ACTIVE.
+  // Stops the backend and its threads; later mode calls fail with ERROR_DEV_NOT_EXIST.
   void shutdown();
 
   NotificationList& notifications() { return m_notifications; }

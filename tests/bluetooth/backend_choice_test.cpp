@@ -1,4 +1,5 @@
 // Which backend the stack runs on: the one RADIOLET_RADIO names, else the first that can run here.
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,5 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", kNoBluez, -1, {0, 1, 0}, "bluez"},
                       ChoiceCase{"UnknownNameTriesNothing", "wifi", kAll, -1, {0, 0, 0}, "RADIOLET_RADIO=wifi"}),
     radiolet::test::caseName);
+
+std::string g_reason;
+std::string reason() { return g_reason; }
+
+TEST(BackendChoiceReasonTest, ABackendThatSaysWhyIsQuotedOnceInTheProgramsName) {
+  const std::vector<BackendEntry> rows = {{"bluez", &make<kBluez>, &make<kBluezNamed>, &reason},
+                                          {"sim", &make<kSim>, nullptr, &reason}};
+  g_available = {false, false, false};
+  g_reason = "cannot reach the system bus: refused";
+  const std::string expected = std::string(program_invocation_short_name) + ": " + g_reason + "\n";
+  for (const char* named : {"bluez", "sim", static_cast<const char*>(nullptr)}) {
+    std::ostringstream err;
+    EXPECT_EQ(plat::bluetooth::chooseBackend(named, rows, err), nullptr);
+    EXPECT_EQ(err.str(), expected) << (named != nullptr ? named : "unnamed");
+  }
+  // A backend with nothing to say gets the general line.
+  g_reason.clear();
+  std::ostringstream err;
+  plat::bluetooth::chooseBackend("bluez", rows, err);
+  EXPECT_NE(err.str().find("the bluez radio named by RADIOLET_RADIO cannot be used here"), std::string::npos);
+}
 
 }  // namespace

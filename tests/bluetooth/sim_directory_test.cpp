@@ -71,16 +71,15 @@ TEST_P(SimDirectoryTest, AcceptsOnlyAPrivateDirectoryOfTheUser) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directories, SimDirectoryTest,
-    ::testing::Values(DirCase{"MissingIsMadePrivate", &nothing, true, ""},
-                      DirCase{"PrivateDirectory", &privateDir, true, ""},
-                      DirCase{"GroupReadable", &groupReadable, false, "open to the group or others"},
-                      DirCase{"WorldWritable", &worldWritable, false, "open to the group or others"},
-                      DirCase{"SymbolicLink", &linkToPrivateDir, false, "symbolic link"},
-                      DirCase{"RegularFile", &regularFile, false, "not a directory"},
-                      DirCase{"SomeoneElses", &someoneElses, false, "belongs to uid 65534"}),
-    radiolet::test::caseName);
+INSTANTIATE_TEST_SUITE_P(Directories, SimDirectoryTest,
+                         ::testing::Values(DirCase{"MissingIsMadePrivate", &nothing, true, ""},
+                                           DirCase{"PrivateDirectory", &privateDir, true, ""},
+                                           DirCase{"GroupReadable", &groupReadable, false, "is open to other users"},
+                                           DirCase{"WorldWritable", &worldWritable, false, "is open to other users"},
+                                           DirCase{"SymbolicLink", &linkToPrivateDir, false, "symbolic link"},
+                                           DirCase{"RegularFile", &regularFile, false, "not a directory"},
+                                           DirCase{"SomeoneElses", &someoneElses, false, "belongs to uid 65534"}),
+                         radiolet::test::caseName);
 
 TEST(SimDirectoryDefaults, PathComesFromTheEnvironmentInOrder) {
   // Run in its own process by ctest, so changing the environment here touches no other test.
@@ -97,7 +96,9 @@ TEST(SimDirectoryMissingParent, SaysWhyItCannotBeMade) {
   SimDirectory dir;
   std::string reason;
   EXPECT_FALSE(dir.open("/nonexistent-radiolet-parent/radio", reason));
-  EXPECT_NE(reason.find("cannot make /nonexistent-radiolet-parent/radio"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("cannot make the simulated radio's directory /nonexistent-radiolet-parent/radio"),
+            std::string::npos)
+      << reason;
 }
 
 }  // namespace

@@ -251,12 +251,14 @@ TEST_F(StackTest, ModeCallsValidateAndPassTheBackendsAnswer) {
 TEST_F(StackTest, WithoutRadioEveryCallFailsCleanly) {
   plat::bluetooth::testing::useBackend(nullptr);
   DWORD mode = 0;
-  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
-  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+  // Its own code, apart from a radio service that is not running: there is no radio at all, and the
+  // choice of backend has already said why.
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_DEV_NOT_EXIST));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_DEV_NOT_EXIST));
   EventQueue queue(0, false);
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(RequestBluetoothNotifications(BTE_CLASS_STACK, queue.queue()), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+  EXPECT_EQ(GetLastError(), ERROR_DEV_NOT_EXIST);
 }
 
 TEST_F(StackTest, ReplacingTheStackStopsTheOldBackend) {

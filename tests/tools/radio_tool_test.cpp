@@ -142,18 +142,46 @@ INSTANTIATE_TEST_SUITE_P(Misuses, RadioToolMisuseTest,
                                            Misuse{"ExtraArgument", {"status", "now"}}),
                          radiolet::test::caseName);
 
-TEST_F(RadioToolTest, RadioThatCannotBeUsedFailsEveryCommand) {
+struct UnusableCase : radiolet::test::NamedCase {
+  std::map<std::string, std::string> env;
+  const char* line;  // the one line on standard error, for every command
+};
+
+class RadioToolUnusableTest : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(RadioToolUnusableTest, ARadioThatCannotBeUsedIsOneLineSayingWhy) {
   for (const char* command : {"status", "on", "off", "watch"}) {
-    // The default directory of a user whose runtime directory is open to everyone is refused.
-    auto tool = std::make_unique<ChildProcess>(
-        std::vector<std::string>{RADIOLET_RADIO_TOOL, command},
-        std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}});
+    auto tool = std::make_unique<ChildProcess>(std::vector<std::string>{RADIOLET_RADIO_TOOL, command}, GetParam().env);
     EXPECT_EQ(tool->remainingStdout(), "") << command;
-    const std::string err = tool->remainingStderr();
-    EXPECT_NE(err.find("refusing /tmp"), std::string::npos) << command << ": " << err;
-    EXPECT_NE(err.find("radiolet-radio: "), std::string::npos) << command << ": " << err;
+    EXPECT_EQ(tool->remainingStderr(), GetParam().line) << command;
     EXPECT_EQ(tool->wait(), 1) << command;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, RadioToolUnusableTest,
+    ::testing::Values(
+        // A directory everyone may write to (here /tmp) is refused for the simulated radio.
+        UnusableCase{{"SimDirectoryOpenToOthers"},
+                     {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}},
+                     "radiolet-radio: the simulated radio's directory /tmp is open to other users (mode 01777, must be "
+                     "0700)\n"},
+        UnusableCase{{"NoSystemBus"},
+                     {{"RADIOLET_RADIO", "bluez"}, {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-bus"}},
+                     "radiolet-radio: cannot reach the system bus: Could not connect: No such file or directory\n"}),
+    radiolet::test::caseName);
+
+TEST_F(RadioToolTest, VerboseAddsThePlatformsNumber) {
+  std::string err;
+  auto tool = std::make_unique<ChildProcess>(
+      std::vector<std::string>{RADIOLET_RADIO_TOOL, "--verbose", "status"},
+      std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}});
+  EXPECT_EQ(tool->remainingStderr(),
+            "radiolet-radio: the simulated radio's directory /tmp is open to other users (mode 01777, must be 0700)\n"
+            "radiolet-radio: cannot read the radio: there is no radio (error 55)\n");
+  EXPECT_EQ(tool->wait(), 1);
+  EXPECT_EQ(run({"status", "--verbose"}), std::make_pair(0, std::string("on (connectable)\n")))
+      << "status's first line stays as it is";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "BluezRadio.h"
@@ -15,10 +16,20 @@ namespace {
 // How long a start may wait for the bus and for BlueZ to list its adapters.
 constexpr std::chrono::milliseconds kAnswerBudget{2000};
 
+std::mutex g_failureMutex;
+std::string g_failure;
+
+void failed(const std::string& why) {
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  g_failure = why;
+}
+
 std::unique_ptr<BluezRadio> openRadio() {
+  failed({});
   GError* error = nullptr;
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
   if (address == nullptr) {
+    failed(std::string("cannot reach the system bus: ") + error->message);
     g_error_free(error);
     return nullptr;
   }
@@ -42,6 +53,7 @@ std::unique_ptr<Backend> createBluezBackend() {
   }
   switch (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget)) {
     case BluezRadio::Answer::NoBus:
+      failed("cannot reach the system bus: " + radio->busError());
       return nullptr;
     case BluezRadio::Answer::NotInstalled:
       // BlueZ installed but not started yet is followed from the moment it starts; only a machine
@@ -60,10 +72,19 @@ std::unique_ptr<Backend> createBluezBackend() {
 
 std::unique_ptr<Backend> createNamedBluezBackend() {
   std::unique_ptr<BluezRadio> radio = openRadio();
-  if (!radio || radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) == BluezRadio::Answer::NoBus) {
+  if (!radio) {
+    return nullptr;
+  }
+  if (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) == BluezRadio::Answer::NoBus) {
+    failed("cannot reach the system bus: " + radio->busError());
     return nullptr;
   }
   return radio;
+}
+
+std::string bluezBackendFailure() {
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  return g_failure;
 }
 
 }  // namespace plat::bluetooth

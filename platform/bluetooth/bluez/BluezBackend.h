@@ -1,6 +1,7 @@
 #pragma once
 // The bluez backend's entry points for the stack's registry. Nothing of GLib or D-Bus shows here.
 #include <memory>
+#include <string>
 
 #include "../Backend.h"
 
@@ -15,5 +16,9 @@ std::unique_ptr<Backend> createBluezBackend();
 // The backend even when org.bluez is not running yet (the radio reads off until it appears); null only
 // when the system bus cannot be reached. For RADIOLET_RADIO=bluez, where BlueZ was asked for by name.
 std::unique_ptr<Backend> createNamedBluezBackend();
+
+// Why the latest creation in this process failed, as a line for the user ("cannot reach the system
+// bus: ..."); empty when it did not fail, or found the bus without BlueZ.
+std::string bluezBackendFailure();
 
 }  // namespace plat::bluetooth

@@ -15,11 +15,13 @@ BluezRadio::BluezRadio(std::string address) {
           m_activatable = activatable;
           m_answerChanged.notify_all();
         });
-    const bool opened = m_watcher->open(address);
+    std::string why;
+    const bool opened = m_watcher->open(address, why);
     if (!opened) {
       m_watcher.reset();
     }
     std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_busError = why;
     m_opened = true;
     m_busFailed = !opened;
     m_answerChanged.notify_all();
@@ -39,6 +41,11 @@ BluezRadio::BluezRadio(std::string address) {
 }
 
 BluezRadio::~BluezRadio() { m_loop.stop(); }
+
+std::string BluezRadio::busError() {
+  std::lock_guard<std::mutex> lock(m_answerMutex);
+  return m_busError;
+}
 
 BluezRadio::Answer BluezRadio::waitForAnswer(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(m_answerMutex);

@@ -30,6 +30,8 @@ class BluezRadio final : public Backend {
   // no owner, but the bus lists it among the names it could start; Ready: its adapters are read; Silent:
   // it has an owner that has not listed its adapters by the deadline.
   Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
+  // Why the bus could not be reached (after waitForAnswer said NoBus), in the bus library's words.
+  std::string busError();
 
   // Calls are serialised: the listener is never entered twice at once, and each call carries the state
   // after the latest change. The first call happens here; later ones on the loop thread.
@@ -61,6 +63,7 @@ class BluezRadio final : public Backend {
   std::condition_variable m_answerChanged;
   bool m_opened = false;
   bool m_busFailed = false;
+  std::string m_busError;
   bool m_answered = false;
   bool m_activatable = false;
 

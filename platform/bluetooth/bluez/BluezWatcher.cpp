@@ -28,7 +28,7 @@ BluezWatcher::~BluezWatcher() {
   }
 }
 
-bool BluezWatcher::open(const std::string& address) {
+bool BluezWatcher::open(const std::string& address, std::string& why) {
   GError* error = nullptr;
   m_connection = g_dbus_connection_new_for_address_sync(
       address.c_str(),
@@ -37,6 +37,7 @@ bool BluezWatcher::open(const std::string& address) {
       nullptr, nullptr, &error);
   if (m_connection == nullptr) {
     g_debug("radiolet: no system bus at %s: %s", address.c_str(), error->message);
+    why = error->message;
     g_error_free(error);
     return false;
   }

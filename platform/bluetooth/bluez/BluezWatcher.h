@@ -27,7 +27,7 @@ class BluezWatcher {
 
   // Connects to the bus at address and starts following the service; false when the bus cannot be
   // reached. Runs on the loop thread with its context pushed as the thread default.
-  bool open(const std::string& address);
+  bool open(const std::string& address, std::string& why);
   // Unsubscribes, lets every call in flight finish (cancelled) and closes the connection.
   void close(GMainContext* context);
 

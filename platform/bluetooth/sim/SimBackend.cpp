@@ -1,6 +1,8 @@
 #include "SimBackend.h"
 
 #include <iostream>
+#include <mutex>
+#include <sstream>
 
 namespace plat::bluetooth::sim {
 
@@ -8,13 +10,13 @@ std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::ostr
   std::unique_ptr<SimBackend> backend(new SimBackend);
   std::string reason;
   if (!backend->m_directory.open(dir, reason)) {
-    err << "radiolet: simulated radio: " << reason << std::endl;
+    err << "radiolet: " << reason << std::endl;
     return nullptr;
   }
   // Watching starts before the first read (in start), so no change falls between the two.
   backend->m_watcher = std::make_unique<DirectoryWatcher>(dir, ModeFile::kName);
   if (!backend->m_watcher->ok()) {
-    err << "radiolet: simulated radio: " << backend->m_watcher->error() << std::endl;
+    err << "radiolet: the simulated radio cannot be watched: " << backend->m_watcher->error() << std::endl;
     return nullptr;
   }
   backend->m_file = std::make_unique<ModeFile>(backend->m_directory.fd());
@@ -59,8 +61,33 @@ void SimBackend::report() {
 
 namespace plat::bluetooth {
 
+namespace {
+
+std::mutex g_failureMutex;
+std::string g_failure;
+
+}  // namespace
+
 std::unique_ptr<Backend> createSimBackend() {
-  return sim::SimBackend::create(sim::SimDirectory::defaultPath(), std::cerr);
+  // The reason goes to the choice, which says it once, in the running program's name.
+  std::ostringstream why;
+  std::unique_ptr<Backend> backend = sim::SimBackend::create(sim::SimDirectory::defaultPath(), why);
+  std::string text = why.str();
+  const std::string prefix = "radiolet: ";
+  if (text.rfind(prefix, 0) == 0) {
+    text.erase(0, prefix.size());
+  }
+  while (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+  }
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  g_failure = backend ? std::string() : text;
+  return backend;
+}
+
+std::string simBackendFailure() {
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  return g_failure;
 }
 
 }  // namespace plat::bluetooth

@@ -19,19 +19,23 @@ std::string octal(mode_t mode) {
   return out.str();
 }
 
-// Empty when the directory described by st may hold the radio, else why not.
-std::string refusal(const struct stat& st) {
+// Empty when the directory at path, described by st, may hold the radio, else why not, as a line for
+// the user.
+std::string refusal(const std::string& path, const struct stat& st) {
+  const std::string refusing = "refusing " + path + " as the simulated radio's directory: ";
   if (S_ISLNK(st.st_mode)) {
-    return "it is a symbolic link";
+    return refusing + "it is a symbolic link";
   }
   if (!S_ISDIR(st.st_mode)) {
-    return "it is not a directory";
+    return refusing + "it is not a directory";
   }
   if (st.st_uid != geteuid()) {
-    return "it belongs to uid " + std::to_string(st.st_uid) + ", not to you (uid " + std::to_string(geteuid()) + ")";
+    return refusing + "it belongs to uid " + std::to_string(st.st_uid) + ", not to you (uid " +
+           std::to_string(geteuid()) + ")";
   }
   if ((st.st_mode & 077) != 0) {
-    return "it is open to the group or others (mode " + octal(st.st_mode) + ", must be 0700)";
+    return "the simulated radio's directory " + path + " is open to other users (mode " + octal(st.st_mode) +
+           ", must be 0700)";
   }
   return {};
 }
@@ -57,31 +61,31 @@ SimDirectory::~SimDirectory() {
 bool SimDirectory::open(const std::string& path, std::string& reason) {
   m_path = path;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    reason = "cannot make " + path + ": " + std::strerror(errno);
+    reason = "cannot make the simulated radio's directory " + path + ": " + std::strerror(errno);
     return false;
   }
   struct stat before {};
   if (::lstat(path.c_str(), &before) != 0) {
-    reason = "cannot read " + path + ": " + std::strerror(errno);
+    reason = "cannot read the simulated radio's directory " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (std::string why = refusal(before); !why.empty()) {
-    reason = "refusing " + path + ": " + why;
+  if (std::string why = refusal(path, before); !why.empty()) {
+    reason = why;
     return false;
   }
   // O_NOFOLLOW and the same inode as checked: the directory cannot be swapped for a link in between.
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat opened {};
   if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
-    reason = "refusing " + path + ": it changed while being opened";
+    reason = "refusing " + path + " as the simulated radio's directory: it changed while being opened";
     if (fd >= 0) {
       ::close(fd);
     }
     return false;
   }
-  if (std::string why = refusal(opened); !why.empty()) {
+  if (std::string why = refusal(path, opened); !why.empty()) {
     ::close(fd);
-    reason = "refusing " + path + ": " + why;
+    reason = why;
     return false;
   }
   m_fd = fd;
