@@ -55,7 +55,7 @@ install: build
 
 # The Debian package, built from a clean copy of the tree; the .deb is left in build/.
 deb: deps
-	@bash scripts/build-deb.sh build
+	@JOBS=$(JOBS) bash scripts/build-deb.sh build
 
 # Rewrites every C++ file in the house style; the style.format test fails on any that is not.
 format: deps
