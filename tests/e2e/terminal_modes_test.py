@@ -7,21 +7,31 @@ Cases (--case):
 - exception: an exception that escapes the program while its dialog is shown (the probe's
   button throws) is reported on standard error once the terminal is back in the mode it was
   found in;
+- hangup: the terminal goes away (its other end closed) while the dialog is shown, and it is
+  not the program's controlling terminal, so no SIGHUP comes: the dialog is closed as the user
+  would close it (exit 2) rather than the program spinning on a terminal that is always
+  readable and never gives anything;
 - monochrome: on an 80x24 vt100, and on a colour terminal with NO_COLOR set, the exact texts
   show, the focused button stands out in reverse video and no colour is used.
 """
 
 import argparse
+import fcntl
 import os
 import re
+import select
 import shutil
 import signal
+import struct
+import subprocess
 import sys
 import tempfile
+import termios
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import TestFailure, inherited_env  # noqa: E402
+from processes import DEADLINE, Started, TestFailure, inherited_env  # noqa: E402
 from terminal import Terminal  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "[ Disable ]")
@@ -68,6 +78,30 @@ def exception(tmp, env, probe):
         terminal.stop()
 
 
+def hangup(tmp, env, program):
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    # A session of its own with no controlling terminal: the pty is only its standard input and output.
+    proc = Started("radiolet", [program], dict(env, TERM="xterm"), stdin=slave, stdout=slave,
+                   stderr=subprocess.PIPE)
+    os.close(slave)
+    try:
+        output, end = b"", time.monotonic() + DEADLINE
+        while b"Disable" not in output:
+            ready, _, _ = select.select([master], [], [], max(end - time.monotonic(), 0))
+            check(ready, f"the dialog was not drawn within {DEADLINE:.0f} s: {output!r}")
+            output += os.read(master, 65536)
+        os.close(master)
+        master = None
+        code = proc.wait()
+        check(code == 2, f"exit code {code} once the terminal went away; stderr {proc.proc.stderr.read()!r}")
+        print("the terminal hung up: the dialog closed, exit 2")
+    finally:
+        if master is not None:
+            os.close(master)
+        proc.stop()
+
+
 def monochrome(tmp, env, program):
     cases = {
         "an 80x24 vt100": ("vt100", {}),
@@ -91,7 +125,7 @@ def monochrome(tmp, env, program):
             terminal.stop()
 
 
-CASES = {"signals": signals, "exception": exception, "monochrome": monochrome}
+CASES = {"signals": signals, "exception": exception, "hangup": hangup, "monochrome": monochrome}
 
 
 def main():

@@ -139,15 +139,16 @@ void TerminalBackend::runLoop(LoopDriver& driver) {
       TerminalMode::takeResize();
       resized();
     }
-    if (fds[1].revents & POLLIN) {
-      readInput(driver);
-    } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      // The terminal hung up without a SIGHUP reaching us (it is not our controlling one): nobody
-      // can answer the dialog any more, so it is closed as the user would close it.
+    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // The terminal hung up without a SIGHUP reaching us (it is not our controlling one). It stays
+      // readable for ever, each read failing: nobody can answer the dialog any more, so it is
+      // closed as the user would close it, and the terminal is watched no more.
       terminalGone = true;
       if (const ShownWindow* dialog = m_model.topDialog(); dialog && m_input) {
         m_input->closeRequested(dialog->handle);
       }
+    } else if (fds[1].revents & POLLIN) {
+      readInput(driver);
     }
     if (!driver.done() && (fds[0].revents & POLLIN)) {
       driver.dispatch();
