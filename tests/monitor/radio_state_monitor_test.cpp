@@ -64,6 +64,39 @@ class Recorder {
   std::vector<DWORD> m_threads;
 };
 
+// Records every call; the first one holds the worker until release(), so what comes after piles up in
+// its queue.
+class FirstCallHolds {
+ public:
+  RadioStateCallback Callback() {
+    return [this](bool on) {
+      bool first;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(on);
+        first = m_calls.size() == 1;
+      }
+      if (first) {
+        m_held.open();
+        m_release.wait(kDeadline);
+      }
+    };
+  }
+  // True once the first call is being held.
+  bool WaitUntilHeld() { return m_held.wait(kDeadline); }
+  void Release() { m_release.open(); }
+  std::vector<bool> Calls() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<bool> m_calls;
+  Latch m_held;
+  Latch m_release;
+};
+
 class RadioStateMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +114,7 @@ class RadioStateMonitorTest : public ::testing::Test {
   }
 
   // Starts the monitor and returns once its worker waits on its queue (so it is registered).
-  void StartListening(CRadioStateMonitor& monitor, Recorder& recorder) {
+  void StartListening(CRadioStateMonitor& monitor, RadioStateCallback callback) {
     auto parked = std::make_shared<Latch>();
     const DWORD testThread = m_testThread;
     kt::onWaitBlocks([parked, testThread](DWORD thread) {
@@ -89,10 +122,11 @@ class RadioStateMonitorTest : public ::testing::Test {
         parked->open();
       }
     });
-    monitor.Start(recorder.Callback());
+    monitor.Start(callback);
     ASSERT_TRUE(parked->wait(kDeadline)) << "the worker never waited";
     kt::onWaitBlocks(nullptr);
   }
+  void StartListening(CRadioStateMonitor& monitor, Recorder& recorder) { StartListening(monitor, recorder.Callback()); }
 
   // Runs Stop with a deadline. A Stop that does not return leaves a worker running on this monitor, so
   // the test process cannot go on safely: it ends at once, failed, instead of hanging.
@@ -176,51 +210,26 @@ TEST_F(RadioStateMonitorTest, StackEdgesReachTheCallback) {
 
 TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItReturns) {
   CRadioStateMonitor monitor;
-  Latch release;
-  Latch firstCall;
-  std::mutex mutex;
-  std::vector<bool> calls;
   // The first call holds the worker until Stop is waiting, so the other records are still queued when
   // the stop event is set.
-  RadioStateCallback callback = [&](bool on) {
-    std::size_t count;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      calls.push_back(on);
-      count = calls.size();
-    }
-    if (count == 1) {
-      firstCall.open();
-      release.wait(kDeadline);
-    }
-  };
-  auto parked = std::make_shared<Latch>();
-  const DWORD testThread = m_testThread;
-  kt::onWaitBlocks([parked, testThread](DWORD thread) {
-    if (thread != testThread) {
-      parked->open();
-    }
-  });
-  monitor.Start(callback);
-  ASSERT_TRUE(parked->wait(kDeadline));
-  kt::onWaitBlocks(nullptr);
-
+  FirstCallHolds callback;
+  StartListening(monitor, callback.Callback());
   Write(BTE_STACK_UP);
-  ASSERT_TRUE(firstCall.wait(kDeadline));
+  ASSERT_TRUE(callback.WaitUntilHeld());
   const DWORD queued[] = {BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN, 0, BTE_STACK_UP};
   for (DWORD id : queued) {
     Write(id);
   }
-  // Opened by the owner's thread itself, once Stop has set the event and blocks on the worker's end.
-  kt::onWaitBlocks([&release, testThread](DWORD thread) {
+  // Released by the owner's thread itself, once Stop has set the event and blocks on the worker's end.
+  const DWORD testThread = m_testThread;
+  kt::onWaitBlocks([&callback, testThread](DWORD thread) {
     if (thread == testThread) {
-      release.open();
+      callback.Release();
     }
   });
   monitor.Stop();
   kt::onWaitBlocks(nullptr);
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false, false, true}));
+  EXPECT_EQ(callback.Calls(), (std::vector<bool>{true, false, true, false, false, true}));
 }
 
 TEST_F(RadioStateMonitorTest, StopReturnsWhileEventsKeepComing) {
@@ -368,36 +377,10 @@ TEST_F(RadioStateMonitorTest, DestructionClosesEverythingItHeld) {
 
 TEST_F(RadioStateMonitorTest, BurstWhileTheCallbackIsBusyLosesNoEvent) {
   CRadioStateMonitor monitor;
-  Latch firstCall;
-  Latch release;
-  std::mutex mutex;
-  std::vector<bool> calls;
-  // The first call holds the worker, so everything after it piles up in the worker's queue.
-  RadioStateCallback callback = [&](bool on) {
-    bool first;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      calls.push_back(on);
-      first = calls.size() == 1;
-    }
-    if (first) {
-      firstCall.open();
-      release.wait(kDeadline);
-    }
-  };
-  auto parked = std::make_shared<Latch>();
-  const DWORD testThread = m_testThread;
-  kt::onWaitBlocks([parked, testThread](DWORD thread) {
-    if (thread != testThread) {
-      parked->open();
-    }
-  });
-  monitor.Start(callback);
-  ASSERT_TRUE(parked->wait(kDeadline));
-  kt::onWaitBlocks(nullptr);
-
+  FirstCallHolds callback;
+  StartListening(monitor, callback.Callback());
   m_backend->report(true);
-  ASSERT_TRUE(firstCall.wait(kDeadline));
+  ASSERT_TRUE(callback.WaitUntilHeld());
   // Far more stack edges than a queue of a few messages holds, all while the worker cannot read.
   std::vector<bool> expected{true};
   for (int k = 0; k < 200; ++k) {
@@ -405,11 +388,10 @@ TEST_F(RadioStateMonitorTest, BurstWhileTheCallbackIsBusyLosesNoEvent) {
     m_backend->report(on);
     expected.push_back(on);
   }
-  release.open();
+  callback.Release();
   ASSERT_TRUE(StopWithin(monitor));  // queued events are reported before Stop returns
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(calls.size(), expected.size());
-  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(callback.Calls().size(), expected.size());
+  EXPECT_EQ(callback.Calls(), expected);
 }
 
 TEST_F(RadioStateMonitorTest, WaitThatFailsEndsTheWorkerOnItsOwn) {
@@ -478,20 +460,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, StopEventTest,
                          ::testing::Values(StopCase{"AfterARun", true}, StopCase{"BeforeAnyStart", false}),
                          radiolet::test::caseName);
 
-TEST(RadioStateMonitorOnSimulatedRadio, FollowsEverySwitchOfTheRadio) {
-  radiolet::test::SimRadio radio;
-  const DWORD testThread = GetCurrentThreadId();
+using RadioStateMonitorOnSimulatedRadio = RadioStateMonitorTest;
+
+TEST_F(RadioStateMonitorOnSimulatedRadio, FollowsEverySwitchOfTheRadio) {
+  radiolet::test::SimRadio radio;  // in place of the fixture's driven backend
   CRadioStateMonitor monitor;
   Recorder recorder;
-  auto parked = std::make_shared<Latch>();
-  kt::onWaitBlocks([parked, testThread](DWORD thread) {
-    if (thread != testThread) {
-      parked->open();
-    }
-  });
-  monitor.Start(recorder.Callback());
-  ASSERT_TRUE(parked->wait(kDeadline));
-  kt::onWaitBlocks(nullptr);
+  StartListening(monitor, recorder);
 
   // 2 to 1 is no stack event: the off that follows is the third call.
   for (DWORD mode : {BTH_POWER_OFF, BTH_DISCOVERABLE, BTH_CONNECTABLE, BTH_POWER_OFF}) {

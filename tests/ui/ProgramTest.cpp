@@ -28,6 +28,8 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+  // Its end is waited for (with the deadline) before the radio it uses goes.
+  m_program.reset();
   kt::onWaitBlocks(nullptr);
   bt::useBackend(nullptr);
   hl::resetScreen();
@@ -58,6 +60,28 @@ HWND ProgramTest::waitForDialog() {
   HWND dialog = hl::waitForDialog(kDeadline);
   EXPECT_NE(dialog, nullptr) << "no dialog shown";
   return dialog;
+}
+
+HWND ProgramTest::openDialog(DWORD mode) {
+  setRadio(mode);
+  m_program = startProgram();
+  HWND dialog = waitForDialog();
+  if (dialog == nullptr) {
+    return nullptr;
+  }
+  const bool on = mode != BTH_POWER_OFF;
+  if (!waitForTexts(dialog, on) || !waitForWorker()) {
+    ADD_FAILURE() << "the dialog never showed the radio " << (on ? "on" : "off") << " with its worker listening";
+    return nullptr;
+  }
+  return dialog;
+}
+
+void ProgramTest::closeDialog(HWND dialog) {
+  EXPECT_TRUE(hl::pressKey(dialog, VK_ESCAPE, kDeadline));
+  ASSERT_TRUE(m_program);
+  EXPECT_EQ(m_program->result(), INT_PTR{IDCANCEL});
+  m_program.reset();
 }
 
 void ProgramTest::watchForWorker() {

@@ -29,6 +29,11 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<ThreadRun> startProgram(const char16_t* commandLine = u"", int showCommand = 10);
   // The program's dialog once it is shown, or null (with a failure) at the deadline.
   HWND waitForDialog();
+  // Sets the radio, starts WinMain (the fixture's, closed by closeDialog) and returns its dialog once it
+  // shows that state and its worker listens; null (with a failure) at the deadline.
+  HWND openDialog(DWORD mode);
+  // Closes the dialog with Esc and checks that WinMain ended with IDCANCEL.
+  void closeDialog(HWND dialog);
   // Starts watching for the monitor's worker to listen (startProgram does it for WinMain).
   void watchForWorker();
   // True once the monitor's worker has registered its queue with the stack and waits on it, so stack
@@ -47,6 +52,7 @@ class ProgramTest : public ::testing::Test {
   const std::string m_dir = m_temp.path();
   std::shared_ptr<RadioGate> m_gate;
   std::u16string m_commandLine;
+  std::unique_ptr<ThreadRun> m_program;
   Latch m_listening;
 };
 

@@ -21,12 +21,8 @@ namespace hl = plat::window::headless;
 UINT radioStateMessage() { return RegisterWindowMessageW(u"UWM_RADIO_STATE_CHANGED"); }
 
 TEST_F(ProgramTest, PressAfterAnUnreportedSwitchElsewhereActsOnTheRealMode) {
-  setRadio(BTH_DISCOVERABLE);
-  auto program = startProgram();
-  HWND dialog = waitForDialog();
+  HWND dialog = openDialog(BTH_DISCOVERABLE);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(waitForTexts(dialog, true));
-  ASSERT_TRUE(waitForWorker());
 
   // Another program switches the radio off; its report is held back, so the dialog still says "on".
   gate().hold();
@@ -46,8 +42,7 @@ TEST_F(ProgramTest, PressAfterAnUnreportedSwitchElsewhereActsOnTheRealMode) {
 
   gate().release();
   EXPECT_TRUE(waitForTexts(dialog, true));
-  EXPECT_TRUE(hl::pressKey(dialog, VK_ESCAPE, kDeadline));
-  EXPECT_EQ(program->result(), INT_PTR{IDCANCEL});
+  closeDialog(dialog);
 }
 
 struct SameReportCase : NamedCase {
@@ -59,11 +54,8 @@ class SameReportTest : public ProgramTest, public ::testing::WithParamInterface<
 TEST_P(SameReportTest, ReportEqualToTheShownStateRewritesTheTexts) {
   const SameReportCase& c = GetParam();
   const bool on = c.mode != BTH_POWER_OFF;
-  setRadio(c.mode);
-  auto program = startProgram();
-  HWND dialog = waitForDialog();
+  HWND dialog = openDialog(c.mode);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(waitForTexts(dialog, on));
   gate().hold();  // only the test's report reaches the dialog
 
   // The texts changed some other way than by a report, so rewriting them shows.
@@ -80,8 +72,7 @@ TEST_P(SameReportTest, ReportEqualToTheShownStateRewritesTheTexts) {
   ASSERT_TRUE(PostMessageW(dialog, radioStateMessage(), on ? 1 : 0, 0));
   EXPECT_TRUE(waitForTexts(dialog, on));
   gate().release();
-  EXPECT_TRUE(hl::pressKey(dialog, VK_ESCAPE, kDeadline));
-  EXPECT_EQ(program->result(), INT_PTR{IDCANCEL});
+  closeDialog(dialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SameReportTest,
@@ -99,12 +90,8 @@ class FailedSwitchTest : public ProgramTest, public ::testing::WithParamInterfac
 TEST_P(FailedSwitchTest, ChangesNoTextAndTheNextPressDecidesAfresh) {
   const FailedSwitchCase& c = GetParam();
   const bool on = c.mode != BTH_POWER_OFF;
-  setRadio(c.mode);
-  auto program = startProgram();
-  HWND dialog = waitForDialog();
+  HWND dialog = openDialog(c.mode);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(waitForTexts(dialog, on));
-  ASSERT_TRUE(waitForWorker());
 
   gate().failSwitches(static_cast<int>(ERROR_BUSY));
   const std::size_t before = gate().setCalls().size();
@@ -124,8 +111,7 @@ TEST_P(FailedSwitchTest, ChangesNoTextAndTheNextPressDecidesAfresh) {
   ASSERT_TRUE(hl::clickButton(dialog, IDC_TOGGLE_BUTTON, kDeadline));
   EXPECT_EQ(gate().setCalls().back(), c.asked);
   EXPECT_TRUE(waitForTexts(dialog, !on));
-  EXPECT_TRUE(hl::pressKey(dialog, VK_ESCAPE, kDeadline));
-  EXPECT_EQ(program->result(), INT_PTR{IDCANCEL});
+  closeDialog(dialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FailedSwitchTest,
