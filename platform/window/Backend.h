@@ -86,7 +86,8 @@ class Backend {
   // GetSystemMetrics for the indices the backend knows; 0 for the rest.
   virtual int systemMetric(int index) = 0;
   // The outer frame (caption and borders added) around a dialog's client area; both in screen
-  // coordinates. A backend whose frame the desktop draws outside the window returns client.
+  // coordinates. Where the desktop draws the frame, it is the frame the desktop says it will
+  // draw, or client when the desktop does not tell.
   virtual Rect frameForClient(const Rect& client) = 0;
 
   // The core made a window (a dialog first, then its controls); false when it cannot be shown.

@@ -116,6 +116,21 @@ def template_points(desktop_font):
     return TEMPLATE_FONT[1] * float(desktop_font.split()[-1]) / DEFAULT_DESKTOP_POINTS
 
 
+def expect_frame_centred(run):
+    """Under a window manager the frame it draws (_NET_FRAME_EXTENTS around the window) stands
+    in the middle of the work area, within 2 px, as the dialog's own rectangle is meant to."""
+    extents = run.desktop.x.frame_extents(run.window)
+    check(extents and any(extents), f"the window manager put no frame around the window: {extents}")
+    left, right, top, bottom = extents
+    x, y, w, h = run.desktop.x.frame(run.window)
+    frame = (x - left, y - top, w + left + right, h + top + bottom)
+    ax, ay, aw, ah = run.desktop.x.work_area()
+    centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+    wanted = (ax + aw / 2, ay + ah / 2)
+    check(abs(centre[0] - wanted[0]) <= 2 and abs(centre[1] - wanted[1]) <= 2,
+          f"the frame {frame} is centred at {centre}, the work area {ax, ay, aw, ah} at {wanted}")
+
+
 def expect_template_window(run):
     """The window is titled and sized from the template, in dialog units of the template's font
     (grown with the desktop's text) as fontconfig resolves it here, with each control at its
@@ -245,12 +260,27 @@ def hung_daemon_presses(run):
     check(stderr == "", f"the program complained: {stderr.strip()!r}")
 
 
-# name: (radio on at start, the desktop's font or None for GTK's default, the scenario)
+def window_manager(run):
+    """Under a real window manager (openbox): the frame is centred, the window is still sized
+    from its template and a dialog, and the keyboard works without the test giving it focus."""
+    run.expect_texts(ON, "radio on at start")
+    expect_frame_centred(run)
+    expect_template_window(run)
+    expect_button_ready(run)
+    run.act_and_follow(lambda: run.desktop.input("key", "space"), OFF)
+    run.expect_radio(False, "after Space on Disable")
+    run.desktop.input("key", "Escape")
+    run.expect_exit(CANCELLED, "after Esc")
+
+
+# name: (radio on at start, the desktop's (window manager, font), the scenario); None for a bare
+# X server and GTK's default font
 SCENARIOS = {
-    "start-on-click-and-keys": (True, None, start_on_click_and_keys),
-    "start-off-outside-switch": (False, None, start_off_outside_switch),
-    "large-text": (True, "Sans 16", large_text),
-    "hung-daemon-presses": (True, None, hung_daemon_presses),
+    "start-on-click-and-keys": (True, (None, None), start_on_click_and_keys),
+    "start-off-outside-switch": (False, (None, None), start_off_outside_switch),
+    "large-text": (True, (None, "Sans 16"), large_text),
+    "window-manager": (True, ("openbox", None), window_manager),
+    "hung-daemon-presses": (True, (None, None), hung_daemon_presses),
 }
 
 
@@ -265,8 +295,8 @@ def main():
     # ctest ends a test that overruns with a signal: clean up as on any other failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
-    start_on, font, scenario = SCENARIOS[args.scenario]
-    with Desktop(font=font) as desktop:
+    start_on, (wm, font), scenario = SCENARIOS[args.scenario]
+    with Desktop(window_manager=wm, font=font) as desktop:
         radio = RADIOS[args.radio](desktop.tmp, desktop.env, args.tool)
         desktop.keep(radio)
         if not start_on:

@@ -8,6 +8,7 @@
 #include "ControlText.h"
 #include "DesktopMetrics.h"
 #include "DialogKeys.h"
+#include "FrameExtents.h"
 #include "IconPixbuf.h"
 #include "MainLoop.h"
 #include "platform/styles.h"
@@ -92,9 +93,11 @@ Rect GtkDisplayBackend::workArea() { return desktopWorkArea(); }
 int GtkDisplayBackend::systemMetric(int index) { return desktopMetric(index); }
 
 Rect GtkDisplayBackend::frameForClient(const Rect& client) {
-  // The caption and borders belong to the window manager, which tells their size only once a
-  // window is mapped; before that (and on a display without one) the frame is the client area.
-  return client;
+  // The caption and borders belong to the window manager, which says how large they will be
+  // when asked; without one (or on Wayland) the frame is the client area.
+  const FrameExtents frame = dialogFrameExtents(client.width(), client.height());
+  return Rect{client.left - frame.left, client.top - frame.top, client.right + frame.right,
+              client.bottom + frame.bottom};
 }
 
 bool GtkDisplayBackend::createWindow(const WindowView& view, InputSink& input) {
