@@ -105,8 +105,10 @@ class Desktop:
     def _start_window_manager(self):
         if self.window_manager != "openbox":
             raise ValueError(f"no such window manager here: {self.window_manager}")
-        wm = Started("openbox", ["openbox", "--sm-disable"], self.env,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What it says goes with the test's failure, if any (see __exit__).
+        self._wm_log = os.path.join(self.tmp, "window-manager.log")
+        with open(self._wm_log, "w") as log:
+            wm = Started("openbox", ["openbox", "--sm-disable"], self.env, stdout=log, stderr=log)
         self._started.append(wm)
         self.x.wait_for_window_manager(self.waiter, os.pidfd_open(wm.pid))
 
@@ -134,7 +136,11 @@ class Desktop:
         if done.returncode != 0:
             raise TestFailure(f"xdotool {' '.join(xdotool_args)}: {done.stderr.strip()}")
 
-    def __exit__(self, *_):
+    def __exit__(self, kind, *_):
+        log = getattr(self, "_wm_log", None)
+        if kind is not None and log and os.path.getsize(log):
+            with open(log) as f:
+                sys.stderr.write(f"the window manager said:\n{f.read()}")
         for name in ("watch", "x"):
             part = getattr(self, name, None)
             if part:

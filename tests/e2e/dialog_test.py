@@ -46,7 +46,7 @@ class Run:
         self.desktop, self.radio, self.args = desktop, radio, args
         self.program = desktop.launch([args.program], radio.env)
         self.dialog = desktop.watch.wait_for_dialog(self.program.pid, self.program.pidfd)
-        self.window = desktop.x.toplevel_of(self.program.pid)
+        self.window = desktop.x.toplevel_of(self.program.pid, desktop.waiter, self.program.pidfd)
 
     def expect_texts(self, expected, what):
         check(self.dialog.texts() == expected, f"{what}: showing {self.dialog.texts()}, expected {expected}")

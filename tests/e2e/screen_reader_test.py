@@ -47,12 +47,12 @@ def main():
         mark = reader.mark()
         program = desktop.launch([args.program], radio.env)
         dialog = desktop.watch.wait_for_dialog(program.pid, program.pidfd)
+        window = desktop.x.toplevel_of(program.pid, desktop.waiter, program.pidfd)
         expect_heard(reader, mark, (CAPTION, ON[0], ON[1]), "on opening")
         said = reader.said_since(mark)
         if not any(CAPTION in s and "dialog" in s for s in said):
             raise TestFailure(f"Orca does not call the window a dialog: {said}")
 
-        window = desktop.x.toplevel_of(program.pid)
 
         for action, texts, what in (
                 (lambda: radio.switch(False), OFF, "switched off elsewhere"),

@@ -3,7 +3,7 @@ way a window manager's close button does (WM_DELETE_WINDOW)."""
 
 import os
 
-from Xlib import X, Xatom, Xutil, display
+from Xlib import X, Xatom, Xutil, display, error
 from Xlib.protocol import event
 
 from processes import TestFailure
@@ -67,20 +67,72 @@ class XScreen:
         geometry = self.root.get_geometry()
         return geometry.width, geometry.height
 
-    def toplevel_of(self, pid):
-        """The one mapped top-level window that the process pid owns."""
-        found = []
+    def toplevel_of(self, pid, waiter=None, pidfd=None):
+        """The one mapped top-level window that the process pid owns. With a waiter, waits for
+        it to be mapped (a window manager maps it a moment after the program asks), failing
+        when pidfd (the program's) ends first."""
+        if waiter is None:
+            found = self._mapped_of(pid)
+            if len(found) != 1:
+                raise TestFailure(f"expected one mapped window of pid {pid}, found {len(found)}")
+            return found[0]
+        import gi
+        gi.require_version("GLib", "2.0")
+        from gi.repository import GLib
+
+        # Told of windows appearing and of the window manager's client list changing on the
+        # root, and of each of the program's windows being mapped on the window itself.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
+        watched, found = set(), []
+
+        def done():
+            for window in self._owned_by(pid):
+                if window.id not in watched:
+                    watched.add(window.id)
+                    window.change_attributes(event_mask=X.StructureNotifyMask)
+            self.display.sync()
+            found[:] = self._mapped_of(pid)
+            return len(found) == 1
+
+        def on_events(*_):
+            while self.display.pending_events():
+                self.display.next_event()
+            waiter.poke()
+            return GLib.SOURCE_CONTINUE
+
+        source = GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, self.display.fileno(), GLib.IOCondition.IN, on_events)
+        try:
+            waiter.until(done, f"one mapped window of pid {pid}", ends_early=pidfd)
+        finally:
+            GLib.source_remove(source)
+            self.root.change_attributes(event_mask=X.NoEventMask)
+            self.display.sync()
+        return found[0]
+
+    def _owned_by(self, pid):
         # Under a window manager the windows are in its frames, and its client list names them.
         clients = self.root.get_full_property(self.display.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
         candidates = ([self.display.create_resource_object("window", w) for w in clients.value] if clients
                       else self.root.query_tree().children)
+        owned = []
         for window in candidates:
-            owner = window.get_full_property(self._pid, Xatom.CARDINAL)
-            if owner and owner.value[0] == pid and window.get_attributes().map_state == X.IsViewable:
-                found.append(window)
-        if len(found) != 1:
-            raise TestFailure(f"expected one mapped window of pid {pid}, found {len(found)}")
-        return found[0]
+            try:
+                owner = window.get_full_property(self._pid, Xatom.CARDINAL)
+            except error.BadWindow:  # gone since the list was read
+                continue
+            if owner and owner.value[0] == pid:
+                owned.append(window)
+        return owned
+
+    def _mapped_of(self, pid):
+        mapped = []
+        for window in self._owned_by(pid):
+            try:
+                if window.get_attributes().map_state == X.IsViewable:
+                    mapped.append(window)
+            except error.BadWindow:
+                pass
+        return mapped
 
     def frame(self, window):
         """(x, y, width, height) of window on the screen."""
