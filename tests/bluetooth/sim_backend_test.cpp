@@ -1,5 +1,6 @@
 // The simulated radio on the process's stack: its own switches, and switches made by anyone else who
 // shares the directory, become stack events; whatever the file holds, it reads as a radio.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,6 +82,9 @@ TEST(SimBackendTest, SwitchByAnotherUserOfTheDirectoryIsAnEvent) {
   EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN) << "1 to 2 must not be an event";
 }
 
+// A writer that keeps the mode file open after writing, until its case is over.
+int g_keptOpen = -1;
+
 struct OutsideWrite : radiolet::test::NamedCase {
   // Changes the file behind the stack's back, the radio being off.
   void (*change)(const SimRadio& radio);
@@ -93,8 +97,10 @@ TEST_P(SimOutsideWriteTest, FileChangedFromOutsideIsSeenAndReadSafely) {
   const OutsideWrite& c = GetParam();
   SimRadio radio;
   EventQueue queue;
-  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
-  ASSERT_EQ(queue.next(0), BTE_STACK_DOWN);
+  // Off from outside too, and the event of it awaited: the watcher has then looked at every change so far,
+  // so the event below can only come from the change of the case.
+  radio.writeModeFile("0\n");
+  ASSERT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN);
 
   c.change(radio);
   EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_UP);
@@ -102,6 +108,9 @@ TEST_P(SimOutsideWriteTest, FileChangedFromOutsideIsSeenAndReadSafely) {
   // The radio still works after whatever the file held.
   ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
   EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN);
+  if (g_keptOpen >= 0) {
+    ::close(g_keptOpen);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,6 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideWrite{"GarbledReadsFresh", [](const SimRadio& r) { r.writeModeFile("radio=off\n"); }, BTH_CONNECTABLE},
         OutsideWrite{"EmptiedReadsFresh", [](const SimRadio& r) { r.writeModeFile(""); }, BTH_CONNECTABLE},
         OutsideWrite{"RemovedReadsFresh", [](const SimRadio& r) { ASSERT_EQ(::unlink(r.modeFile().c_str()), 0); },
+                     BTH_CONNECTABLE},
+        // Changes in place that no close or rename follows.
+        OutsideWrite{"TruncatedByPathReadsFresh",
+                     [](const SimRadio& r) { ASSERT_EQ(::truncate(r.modeFile().c_str(), 0), 0); }, BTH_CONNECTABLE},
+        OutsideWrite{"RewrittenInPlaceByAWriterKeepingItOpen",
+                     [](const SimRadio& r) {
+                       g_keptOpen = ::open(r.modeFile().c_str(), O_WRONLY | O_CLOEXEC);
+                       ASSERT_EQ(::pwrite(g_keptOpen, "2", 1, 0), 1);
+                     },
+                     BTH_DISCOVERABLE},
+        OutsideWrite{"EmptiedAndRewrittenByAWriterKeepingItOpen",
+                     [](const SimRadio& r) {
+                       g_keptOpen = ::open(r.modeFile().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                       ASSERT_EQ(::write(g_keptOpen, "1\n", 2), 2);
+                     },
                      BTH_CONNECTABLE}),
     radiolet::test::caseName);
 

@@ -9,6 +9,7 @@
 #include "NamedCase.h"
 #include "TempDir.h"
 #include "bluetooth/sim/SimDirectory.h"
+#include "bluetooth/sim/SimPath.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct DirCase : radiolet::test::NamedCase {
   bool (*prepare)(const std::string& base, const std::string& path);
   bool accepted;
   const char* reason;  // part of the refusal
+  // How the path is given, from the base directory; null: base + "/radio" as it is.
+  std::string (*spelled)(const std::string& base) = nullptr;
 };
 
 bool nothing(const std::string&, const std::string&) { return true; }
@@ -57,7 +60,7 @@ TEST_P(SimDirectoryTest, AcceptsOnlyAPrivateDirectoryOfTheUser) {
   }
   SimDirectory dir;
   std::string reason;
-  EXPECT_EQ(dir.open(path, reason), c.accepted) << reason;
+  EXPECT_EQ(dir.open(c.spelled ? c.spelled(m_base) : path, reason), c.accepted) << reason;
   if (c.accepted) {
     EXPECT_GE(dir.fd(), 0);
     struct stat st {};
@@ -71,15 +74,29 @@ TEST_P(SimDirectoryTest, AcceptsOnlyAPrivateDirectoryOfTheUser) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Directories, SimDirectoryTest,
-                         ::testing::Values(DirCase{"MissingIsMadePrivate", &nothing, true, ""},
-                                           DirCase{"PrivateDirectory", &privateDir, true, ""},
-                                           DirCase{"GroupReadable", &groupReadable, false, "is open to other users"},
-                                           DirCase{"WorldWritable", &worldWritable, false, "is open to other users"},
-                                           DirCase{"SymbolicLink", &linkToPrivateDir, false, "symbolic link"},
-                                           DirCase{"RegularFile", &regularFile, false, "not a directory"},
-                                           DirCase{"SomeoneElses", &someoneElses, false, "belongs to uid 65534"}),
-                         radiolet::test::caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Directories, SimDirectoryTest,
+    ::testing::Values(DirCase{"MissingIsMadePrivate", &nothing, true, ""},
+                      DirCase{"PrivateDirectory", &privateDir, true, ""},
+                      DirCase{"GroupReadable", &groupReadable, false, "is open to other users"},
+                      DirCase{"WorldWritable", &worldWritable, false, "is open to other users"},
+                      DirCase{"SymbolicLink", &linkToPrivateDir, false, "symbolic link"},
+                      DirCase{"RegularFile", &regularFile, false, "not a directory"},
+                      DirCase{"SomeoneElses", &someoneElses, false, "belongs to uid 65534"},
+                      // Spellings of the same path: what is checked is the last component itself.
+                      DirCase{"LinkWithTrailingSlash", &linkToPrivateDir, false, "symbolic link",
+                              [](const std::string& base) { return base + "/radio/"; }},
+                      DirCase{"LinkWithDotAtTheEnd", &linkToPrivateDir, false, "symbolic link",
+                              [](const std::string& base) { return base + "/radio/."; }},
+                      DirCase{"LinkReachedThroughDotDot", &linkToPrivateDir, false, "symbolic link",
+                              [](const std::string& base) { return base + "/target/../radio"; }},
+                      DirCase{"LinkWithDoubledSlashes", &linkToPrivateDir, false, "symbolic link",
+                              [](const std::string& base) { return base + "//radio//"; }},
+                      DirCase{"PrivateDirectoryWithTrailingSlash", &privateDir, true, "",
+                              [](const std::string& base) { return base + "/radio/"; }},
+                      DirCase{"PrivateDirectoryThroughDotDot", &privateDir, true, "",
+                              [](const std::string& base) { return base + "/radio/../radio/./"; }}),
+    radiolet::test::caseName);
 
 TEST(SimDirectoryDefaults, PathComesFromTheEnvironmentInOrder) {
   // Run in its own process by ctest, so changing the environment here touches no other test.
@@ -99,6 +116,36 @@ TEST(SimDirectoryMissingParent, SaysWhyItCannotBeMade) {
   EXPECT_NE(reason.find("cannot make the simulated radio's directory /nonexistent-radiolet-parent/radio"),
             std::string::npos)
       << reason;
+}
+
+struct PathCase : radiolet::test::NamedCase {
+  const char* given;
+  const char* normalised;
+};
+
+class SimPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SimPathTest, NamesTheDirectoryInOneWay) {
+  EXPECT_EQ(plat::bluetooth::sim::normalisedPath(GetParam().given), GetParam().normalised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SimPathTest,
+    ::testing::Values(PathCase{"AsItIs", "/run/user/7/radiolet", "/run/user/7/radiolet"},
+                      PathCase{"TrailingSlashes", "/run/user/7/radiolet//", "/run/user/7/radiolet"},
+                      PathCase{"DotComponents", "/run/./user/7/radiolet/.", "/run/user/7/radiolet"},
+                      PathCase{"DotDotTakesTheOneBefore", "/run/user/x/../7/radiolet", "/run/user/7/radiolet"},
+                      PathCase{"DotDotAtTheEnd", "/run/user/7/radiolet/x/..", "/run/user/7/radiolet"},
+                      PathCase{"DoubledSlashes", "//run//user/7//radiolet", "/run/user/7/radiolet"},
+                      PathCase{"DotDotAboveTheRoot", "/../../run/radiolet", "/run/radiolet"},
+                      PathCase{"OnlyTheRootIsNothing", "/./x/..//", ""}),
+    radiolet::test::caseName);
+
+TEST(SimPathRelative, IsTakenFromTheWorkingDirectory) {
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+  EXPECT_EQ(plat::bluetooth::sim::normalisedPath("radio/"),
+            plat::bluetooth::sim::normalisedPath(std::string(cwd) + "/radio"));
 }
 
 }  // namespace

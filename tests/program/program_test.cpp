@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ModeFileWriter.h"
 #include "NamedCase.h"
 #include "RemoteProgram.h"
@@ -25,6 +28,13 @@ std::string modeContent(bool on) { return on ? "2\n" : "0\n"; }
 
 class ProgramProcessTest : public ::testing::Test {
  protected:
+  // radiolet-radio on the same radio: its first line of output, and its exit code.
+  std::pair<std::string, std::optional<int>> tool(const std::string& command) {
+    ChildProcess run({RADIOLET_RADIO_TOOL, command}, {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", m_radioDir}});
+    std::string line = run.readStdoutLine().value_or("");
+    return {line, run.wait()};
+  }
+
   void SetUp() override {
     // Where a user's radio lives ($XDG_RUNTIME_DIR): a memory file system, where a switch costs no
     // journal. Each test runs in a process of its own, so the environment is this test's.
@@ -91,6 +101,22 @@ TEST_F(ProgramProcessTest, EveryReportOfABurstWhileTheDialogIsBusyIsShownInOrder
     ASSERT_EQ(*button, buttonLine(shown)) << "report " << k;
   }
   EXPECT_EQ(shown, on) << "the texts end on the radio's state";
+  closeWithEsc(program);
+}
+
+TEST_F(ProgramProcessTest, ADirectoryRemovedAndMadeAgainIsFollowedByTheWindowAndItsButton) {
+  ModeFileWriter(m_radioDir).write(modeContent(false));
+  RemoteProgram program(m_radioDir);
+  expectTexts(program, false, "at start");
+  std::filesystem::remove_all(m_radioDir);
+  expectTexts(program, true, "the directory gone: what a program starting now finds, a new radio");
+  // radiolet-radio makes it again, as it does when it finds none, and switches the radio off there.
+  EXPECT_EQ(tool("off"), std::make_pair(std::string(), std::optional<int>(0)));
+  expectTexts(program, false, "switched off in the new directory");
+  // The window's button acts on the new directory, where radiolet-radio reads it.
+  program.send("click 1002");
+  expectTexts(program, true, "Enable pressed");
+  EXPECT_EQ(tool("status"), std::make_pair(std::string("on (discoverable)"), std::optional<int>(0)));
   closeWithEsc(program);
 }
 

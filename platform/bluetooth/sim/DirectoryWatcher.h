@@ -1,5 +1,8 @@
 #pragma once
-// A thread that sleeps on inotify until a file of one directory changes, and reports it.
+// A thread that sleeps on inotify until the radio's directory or its mode file changes, and reports it. It
+// watches the path, not only the directory first found there: the directory itself (its file, its mode,
+// its removal) and its parent (the name coming and going), or, while the parent is missing too, the
+// nearest folder above that exists.
 #include <functional>
 #include <string>
 #include <thread>
@@ -8,32 +11,38 @@ namespace plat::bluetooth::sim {
 
 class DirectoryWatcher {
  public:
-  // Starts watching `name` in the directory at once, so no change made after this returns is missed
-  // (the thread that reports them starts with start()). Check ok().
+  // Starts watching at once, so no change made after this returns is missed (the thread that reports
+  // them starts with start()). dir is normalised (SimPath.h). Check ok().
   DirectoryWatcher(const std::string& dir, std::string name);
   // Stops and joins the thread.
   ~DirectoryWatcher();
   DirectoryWatcher(const DirectoryWatcher&) = delete;
   DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 
-  // False with error() set when inotify or the stop descriptor could not be had.
-  bool ok() const { return m_inotify >= 0 && m_stop >= 0 && m_watch >= 0; }
+  // False with error() set when inotify, the stop descriptor or a first watch could not be had.
+  bool ok() const { return m_inotify >= 0 && m_stop >= 0 && m_aboveWatch >= 0; }
   const std::string& error() const { return m_error; }
 
   // Calls onChange on the watcher's own thread once for each batch of changes to the file (replaced,
-  // written, removed), and once when the directory itself goes or the kernel dropped events.
+  // written in place, removed) or to the directory (removed, made again, replaced, its mode changed),
+  // and once when the kernel dropped events.
   void start(std::function<void()> onChange);
 
  private:
   void run();
-  // True when the batch of events in buffer touches the watched file.
-  bool relevant(const char* buffer, std::size_t size) const;
+  // Watches what the path names now: the directory when there is one, and the folder above it.
+  void watchPath();
+  // Looks at one batch: whether it touches the radio, and whether the path may name something else now.
+  void look(const char* buffer, std::size_t size, bool& changed, bool& moved) const;
 
+  std::string m_dir;
   std::string m_name;
   std::string m_error;
   int m_inotify = -1;
   int m_stop = -1;
-  int m_watch = -1;
+  int m_dirWatch = -1;    // the directory's own watch; -1 while the path names no directory
+  int m_aboveWatch = -1;  // the parent's, or the nearest existing folder's above it
+  std::string m_below;    // the component under the watched folder on the way to the directory
   std::function<void()> m_onChange;
   std::thread m_thread;
 };

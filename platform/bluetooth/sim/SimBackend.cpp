@@ -1,5 +1,7 @@
 #include "SimBackend.h"
 
+#include <errno.h>
+
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -14,12 +16,11 @@ std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::ostr
     return nullptr;
   }
   // Watching starts before the first read (in start), so no change falls between the two.
-  backend->m_watcher = std::make_unique<DirectoryWatcher>(dir, ModeFile::kName);
+  backend->m_watcher = std::make_unique<DirectoryWatcher>(backend->m_directory.path(), ModeFile::kName);
   if (!backend->m_watcher->ok()) {
     err << "radiolet: the simulated radio cannot be watched: " << backend->m_watcher->error() << std::endl;
     return nullptr;
   }
-  backend->m_file = std::make_unique<ModeFile>(backend->m_directory.fd());
   return backend;
 }
 
@@ -32,20 +33,40 @@ void SimBackend::start(PowerListener listener) {
   m_watcher->start([this] { report(); });
 }
 
-int SimBackend::getMode(DWORD& mode) {
-  // Always the file, not a copy: another process may have switched the radio a moment ago.
-  mode = m_file->read();
+int SimBackend::read(DWORD& mode) {
+  // Always the file in the directory the path names now, not a copy: another process may have switched
+  // the radio, or made its directory again, a moment ago.
+  std::string reason;
+  const std::shared_ptr<OpenDirectory> dir = m_directory.current(false, reason);
+  tellRefusal(reason);
+  if (dir == nullptr) {
+    if (!reason.empty()) {
+      return static_cast<int>(ERROR_ACCESS_DENIED);
+    }
+    mode = ModeFile::kFreshMode;
+    return static_cast<int>(ERROR_SUCCESS);
+  }
+  mode = ModeFile(dir->fd()).read();
   return static_cast<int>(ERROR_SUCCESS);
 }
 
+int SimBackend::getMode(DWORD& mode) { return read(mode); }
+
 int SimBackend::setMode(DWORD mode) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  const int result = m_file->write(mode);
+  std::string reason;
+  const std::shared_ptr<OpenDirectory> dir = m_directory.current(true, reason);
+  tellRefusal(reason);
+  if (dir == nullptr) {
+    return static_cast<int>(ERROR_ACCESS_DENIED);
+  }
+  const int result = ModeFile(dir->fd()).write(mode);
   // This process's own switch is its event at once, before the call returns; the watcher's later report
   // of the same change is no edge. The file is read again rather than trusted to hold `mode`: another
   // process may have written after us.
   if (result == static_cast<int>(ERROR_SUCCESS) && m_listener) {
-    m_listener(m_file->read() != 0);
+    DWORD now = 0;
+    m_listener(read(now) == static_cast<int>(ERROR_SUCCESS) && now != 0);
   }
   return result;
 }
@@ -53,8 +74,19 @@ int SimBackend::setMode(DWORD mode) {
 void SimBackend::report() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_listener) {
-    m_listener(m_file->read() != 0);
+    DWORD mode = 0;
+    // A refused directory is a radio that is down, as a stack whose service went away.
+    m_listener(read(mode) == static_cast<int>(ERROR_SUCCESS) && mode != 0);
   }
+}
+
+void SimBackend::tellRefusal(const std::string& reason) {
+  std::lock_guard<std::mutex> lock(m_refusalMutex);
+  if (reason != m_refusal && !reason.empty()) {
+    // Told by the running program (radiolet or radiolet-radio), as the choice of radio tells its reasons.
+    std::cerr << program_invocation_short_name << ": " << reason << std::endl;
+  }
+  m_refusal = reason;
 }
 
 }  // namespace plat::bluetooth::sim

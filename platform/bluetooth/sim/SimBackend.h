@@ -15,22 +15,31 @@ namespace plat::bluetooth::sim {
 
 class SimBackend : public Backend {
  public:
-  // The radio kept in dir, or null with one line on err saying why it cannot be used.
+  // The radio kept in dir, or null with one line on err saying why it cannot be used. Later refusals of
+  // the directory (made again open to others, say) are told on standard error, once each.
   static std::unique_ptr<SimBackend> create(const std::string& dir, std::ostream& err);
 
   void start(PowerListener listener) override;
+  // While the directory is missing the radio reads as a new one would (ModeFile::kFreshMode); while it
+  // is refused, ERROR_ACCESS_DENIED.
   int getMode(DWORD& mode) override;
+  // Makes the directory again when it is missing; ERROR_ACCESS_DENIED while it is refused.
   int setMode(DWORD mode) override;
 
  private:
   SimBackend() = default;
-  // Reads the file and tells the listener; under m_mutex, so reports reach the stack in file order.
+  // The mode now, as getMode answers it.
+  int read(DWORD& mode);
+  // Reads the radio and tells the listener; under m_mutex, so reports reach the stack in file order.
   void report();
+  // Says why the directory is refused, once for each new reason.
+  void tellRefusal(const std::string& reason);
 
   SimDirectory m_directory;
-  std::unique_ptr<ModeFile> m_file;
   std::mutex m_mutex;
   PowerListener m_listener;
+  std::mutex m_refusalMutex;
+  std::string m_refusal;  // the reason last told, empty while the directory is fine
   // Last: its thread, which calls report(), is joined before anything else goes.
   std::unique_ptr<DirectoryWatcher> m_watcher;
 };

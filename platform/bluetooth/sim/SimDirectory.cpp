@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "SimPath.h"
+
 namespace plat::bluetooth::sim {
 
 namespace {
@@ -42,6 +44,8 @@ std::string refusal(const std::string& path, const struct stat& st) {
 
 }  // namespace
 
+OpenDirectory::~OpenDirectory() { ::close(m_fd); }
+
 std::string SimDirectory::defaultPath() {
   if (const char* dir = std::getenv("RADIOLET_SIM_DIR"); dir != nullptr && *dir != '\0') {
     return dir;
@@ -52,44 +56,76 @@ std::string SimDirectory::defaultPath() {
   return "/tmp/radiolet-" + std::to_string(geteuid());
 }
 
-SimDirectory::~SimDirectory() {
-  if (m_fd >= 0) {
-    ::close(m_fd);
+bool SimDirectory::open(const std::string& path, std::string& reason) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_path = normalisedPath(path);
+    m_current.reset();
   }
+  if (m_path.empty()) {
+    reason = "refusing " + path + " as the simulated radio's directory: it names no directory of its own";
+    return false;
+  }
+  if (current(true, reason) != nullptr) {
+    return true;
+  }
+  if (reason.empty()) {
+    reason = "cannot make the simulated radio's directory " + m_path + ": it went while being made";
+  }
+  return false;
 }
 
-bool SimDirectory::open(const std::string& path, std::string& reason) {
-  m_path = path;
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    reason = "cannot make the simulated radio's directory " + path + ": " + std::strerror(errno);
-    return false;
-  }
+std::shared_ptr<OpenDirectory> SimDirectory::current(bool make, std::string& reason) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  reason.clear();
   struct stat before {};
-  if (::lstat(path.c_str(), &before) != 0) {
-    reason = "cannot read the simulated radio's directory " + path + ": " + std::strerror(errno);
-    return false;
+  if (::lstat(m_path.c_str(), &before) != 0) {
+    if (errno != ENOENT) {
+      reason = "cannot read the simulated radio's directory " + m_path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    if (!make) {
+      return nullptr;
+    }
+    if (::mkdir(m_path.c_str(), 0700) != 0 && errno != EEXIST) {
+      reason = "cannot make the simulated radio's directory " + m_path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    if (::lstat(m_path.c_str(), &before) != 0) {
+      reason = "cannot read the simulated radio's directory " + m_path + ": " + std::strerror(errno);
+      return nullptr;
+    }
   }
-  if (std::string why = refusal(path, before); !why.empty()) {
+  // Checked every time: the same directory may have been opened to others since.
+  if (std::string why = refusal(m_path, before); !why.empty()) {
     reason = why;
-    return false;
+    return nullptr;
+  }
+  if (m_current && m_current->is(before.st_dev, before.st_ino)) {
+    return m_current;
   }
   // O_NOFOLLOW and the same inode as checked: the directory cannot be swapped for a link in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat opened {};
   if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
-    reason = "refusing " + path + " as the simulated radio's directory: it changed while being opened";
+    reason = "refusing " + m_path + " as the simulated radio's directory: it changed while being opened";
     if (fd >= 0) {
       ::close(fd);
     }
-    return false;
+    return nullptr;
   }
-  if (std::string why = refusal(path, opened); !why.empty()) {
+  if (std::string why = refusal(m_path, opened); !why.empty()) {
     ::close(fd);
     reason = why;
-    return false;
+    return nullptr;
   }
-  m_fd = fd;
-  return true;
+  m_current = std::make_shared<OpenDirectory>(fd, opened.st_dev, opened.st_ino);
+  return m_current;
+}
+
+int SimDirectory::fd() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_current ? m_current->fd() : -1;
 }
 
 }  // namespace plat::bluetooth::sim

@@ -1,8 +1,31 @@
 #pragma once
-// The directory the user's simulated radio lives in, opened only when it is private to the user.
+// The directory the user's simulated radio lives in, used only while it is private to the user. It is
+// looked up by its path for every use, so a directory removed and made again (by another process of the
+// user, say) is the one used from then on, checked as the first one was.
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace plat::bluetooth::sim {
+
+// One opened directory; the descriptor lives as long as the last user holds it.
+class OpenDirectory {
+ public:
+  OpenDirectory(int fd, dev_t dev, ino_t ino) : m_fd(fd), m_dev(dev), m_ino(ino) {}
+  ~OpenDirectory();
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  int fd() const { return m_fd; }
+  bool is(dev_t dev, ino_t ino) const { return m_dev == dev && m_ino == ino; }
+
+ private:
+  int m_fd;
+  dev_t m_dev;
+  ino_t m_ino;
+};
 
 class SimDirectory {
  public:
@@ -11,22 +34,29 @@ class SimDirectory {
   static std::string defaultPath();
 
   SimDirectory() = default;
-  ~SimDirectory();
   SimDirectory(const SimDirectory&) = delete;
   SimDirectory& operator=(const SimDirectory&) = delete;
 
-  // Opens the directory, making it (0700) when it is missing. False with a sentence in reason when it
-  // cannot be made or is refused: not a directory, a symbolic link, not the user's own, or open to the
-  // group or to others. Anyone who can write there could switch the radio or plant links.
+  // Takes the path (normalised, see SimPath.h) and opens the directory, making it (0700) when it is
+  // missing. False with a sentence in reason when it cannot be made or is refused: not a directory, a
+  // symbolic link, not the user's own, or open to the group or to others. Anyone who can write there
+  // could switch the radio or plant links.
   bool open(const std::string& path, std::string& reason);
 
-  // The open directory's descriptor, or -1.
-  int fd() const { return m_fd; }
+  // The directory the path names now, opened afresh when that is another directory than last time, and
+  // checked again every time. Null when it is missing (reason empty; made first when `make`), or when it
+  // is refused or cannot be read (reason says why). Thread-safe.
+  std::shared_ptr<OpenDirectory> current(bool make, std::string& reason);
+
+  // The descriptor of the directory last opened, or -1.
+  int fd() const;
+  // The normalised path.
   const std::string& path() const { return m_path; }
 
  private:
-  int m_fd = -1;
   std::string m_path;
+  mutable std::mutex m_mutex;
+  std::shared_ptr<OpenDirectory> m_current;
 };
 
 }  // namespace plat::bluetooth::sim

@@ -1,0 +1,206 @@
+// The simulated radio follows its directory by path: taken away and made again by another process of the
+// user, it is the new directory that is read, switched and watched, checked as the first one was; one
+// made again unfit (open to others, a link, a file) is refused until it is fit again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Deadline.h"
+#include "EventQueue.h"
+#include "NamedCase.h"
+#include "TempDir.h"
+#include "bluetooth/Testing.h"
+#include "platform/bluetooth.h"
+
+namespace {
+
+using radiolet::test::EventQueue;
+using radiolet::test::kDeadlineMs;
+using radiolet::test::TempDir;
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return in ? all.str() : "<missing>";
+}
+
+class SimFollowedDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(m_parent.c_str(), 0700), 0);
+    auto backend = plat::bluetooth::testing::simBackendIn(m_dir.c_str());
+    ASSERT_NE(backend, nullptr);
+    plat::bluetooth::testing::useBackend(std::move(backend));
+    m_queue = std::make_unique<EventQueue>();
+    // Off, so that a directory taken away (a new radio: on) is an edge.
+    ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+    ASSERT_EQ(m_queue->next(0), BTE_STACK_DOWN);
+  }
+  void TearDown() override {
+    m_queue.reset();
+    plat::bluetooth::testing::useBackend(nullptr);
+  }
+
+  void removeDirectory() { std::filesystem::remove_all(m_dir); }
+  // Another process of the user: its own simulated radio on the same path, which makes the directory.
+  std::unique_ptr<plat::bluetooth::Backend> anotherProcess() {
+    auto other = plat::bluetooth::testing::simBackendIn(m_dir.c_str());
+    EXPECT_NE(other, nullptr);
+    if (other) {
+      other->start([](bool) {});
+    }
+    return other;
+  }
+  DWORD mode() {
+    DWORD mode = 99;
+    EXPECT_EQ(BthGetMode(&mode), 0);
+    return mode;
+  }
+
+  TempDir m_base;
+  std::string m_parent = m_base / "run";
+  std::string m_dir = m_parent + "/radiolet";
+  std::unique_ptr<EventQueue> m_queue;
+};
+
+TEST_F(SimFollowedDirectoryTest, ATakenAwayDirectoryReadsAsANewRadioAndASwitchMakesItAgain) {
+  removeDirectory();
+  EXPECT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP) << "what a process starting now would find: a new radio";
+  EXPECT_EQ(mode(), BTH_CONNECTABLE);
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(m_queue->next(0), BTE_STACK_DOWN);
+  struct stat st {};
+  ASSERT_EQ(::lstat(m_dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(contentOf(m_dir + "/mode"), "0\n");
+}
+
+struct TakeAway : radiolet::test::NamedCase {
+  // Takes the directory away from its path; makes again what it took with it above the directory.
+  void (*takeAway)(const std::string& dir, const std::string& parent);
+  void (*remakeAbove)(const std::string& parent);
+};
+
+class SimMadeAgainTest : public SimFollowedDirectoryTest, public ::testing::WithParamInterface<TakeAway> {};
+
+TEST_P(SimMadeAgainTest, TheNewDirectoryIsReadSwitchedAndWatched) {
+  const TakeAway& c = GetParam();
+  c.takeAway(m_dir, m_parent);
+  ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
+  c.remakeAbove(m_parent);
+  auto other = anotherProcess();
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
+  EXPECT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_DOWN) << "a switch in the new directory is an event here";
+  EXPECT_EQ(mode(), BTH_POWER_OFF);
+  // And a switch from here lands in the new directory, where the other process reads it.
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  EXPECT_EQ(m_queue->next(0), BTE_STACK_UP);
+  DWORD seen = 99;
+  ASSERT_EQ(other->getMode(seen), 0);
+  EXPECT_EQ(seen, BTH_DISCOVERABLE);
+  EXPECT_EQ(contentOf(m_dir + "/mode"), "2\n");
+}
+
+void nothingAbove(const std::string&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SimMadeAgainTest,
+    ::testing::Values(
+        TakeAway{"Removed", [](const std::string& dir, const std::string&) { std::filesystem::remove_all(dir); },
+                 &nothingAbove},
+        TakeAway{"MovedAway",
+                 [](const std::string& dir, const std::string&) {
+                   ASSERT_EQ(::rename(dir.c_str(), (dir + ".old").c_str()), 0);
+                 },
+                 &nothingAbove},
+        TakeAway{"RemovedWithItsParent",
+                 [](const std::string&, const std::string& parent) { std::filesystem::remove_all(parent); },
+                 [](const std::string& parent) { ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0); }}),
+    radiolet::test::caseName);
+
+TEST_F(SimFollowedDirectoryTest, TheOldDirectoryMovedAwayIsNotWrittenAnyMore) {
+  const std::string old = m_dir + ".old";
+  ASSERT_EQ(::rename(m_dir.c_str(), old.c_str()), 0);
+  ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  EXPECT_EQ(contentOf(m_dir + "/mode"), "2\n");
+  EXPECT_EQ(contentOf(old + "/mode"), "0\n");
+}
+
+struct Unfit : radiolet::test::NamedCase {
+  // Makes something unfit at the directory's path (it is missing); `aside` is a private directory.
+  void (*make)(const std::string& dir, const std::string& aside);
+  // Where a switch would have written if it had been let through.
+  const char* wouldWrite;  // "dir" or "aside"
+};
+
+class SimUnfitTest : public SimFollowedDirectoryTest, public ::testing::WithParamInterface<Unfit> {};
+
+TEST_P(SimUnfitTest, IsRefusedAsAtStartUntilItIsFitAgain) {
+  const Unfit& c = GetParam();
+  const std::string aside = m_base / "aside";
+  ASSERT_EQ(::mkdir(aside.c_str(), 0700), 0);
+  removeDirectory();
+  ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
+  c.make(m_dir, aside);
+  EXPECT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_DOWN) << "a radio it may not use is down";
+  DWORD mode = 99;
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_ACCESS_DENIED));
+  const std::string target = std::string(c.wouldWrite) == "dir" ? m_dir : aside;
+  EXPECT_EQ(contentOf(target + "/mode"), "<missing>") << "nothing was written there";
+
+  // Made fit: a private directory of the user's again.
+  std::filesystem::remove(m_dir);
+  if (std::filesystem::exists(m_dir)) {
+    std::filesystem::remove_all(m_dir);
+  }
+  ASSERT_EQ(::mkdir(m_dir.c_str(), 0700), 0);
+  EXPECT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
+  EXPECT_EQ(this->mode(), BTH_CONNECTABLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, SimUnfitTest,
+                         ::testing::Values(Unfit{"OpenToOthers",
+                                                 [](const std::string& dir, const std::string&) {
+                                                   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+                                                   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+                                                 },
+                                                 "dir"},
+                                           Unfit{"ALinkToAPrivateDirectory",
+                                                 [](const std::string& dir, const std::string& aside) {
+                                                   ASSERT_EQ(::symlink(aside.c_str(), dir.c_str()), 0);
+                                                 },
+                                                 "aside"},
+                                           Unfit{"AFile",
+                                                 [](const std::string& dir, const std::string&) {
+                                                   std::ofstream(dir) << "0\n";
+                                                   ASSERT_EQ(::chmod(dir.c_str(), 0600), 0);
+                                                 },
+                                                 "aside"}),
+                         radiolet::test::caseName);
+
+TEST_F(SimFollowedDirectoryTest, ADirectoryOpenedToOthersInPlaceIsRefusedUntilPrivateAgain) {
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  // Off already: being refused is no edge, but the radio cannot be read or switched.
+  DWORD mode = 99;
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(contentOf(m_dir + "/mode"), "0\n");
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);
+  ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
+  EXPECT_EQ(m_queue->next(0), BTE_STACK_UP);
+}
+
+}  // namespace
