@@ -2,7 +2,7 @@
 """The dialog in terminals of different kinds, and the terminal's mode whatever ends it.
 
 Cases (--case):
-- signals: the program ended by a signal from elsewhere (SIGTERM, SIGINT, SIGHUP) while its
+- signals: the program ended by a signal from elsewhere (SIGTERM, SIGINT, SIGHUP, SIGUSR1) while its
   dialog is shown dies of that signal and leaves the terminal's mode as it found it;
 - exception: an exception that escapes the program while its dialog is shown (the probe's
   button throws) is reported on standard error once the terminal is back in the mode it was
@@ -45,7 +45,7 @@ def check(condition, what):
 
 
 def signals(tmp, env, program):
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGUSR1):
         terminal = Terminal(tmp, env, [program])
         try:
             terminal.wait_for_box(ON, f"{sig.name}: the box at start")

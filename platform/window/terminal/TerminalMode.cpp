@@ -18,7 +18,8 @@ namespace plat::window::terminal {
 namespace {
 
 // Signals whose default action ends the process: each first puts the terminal back.
-constexpr int kEnding[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                           SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS};
 constexpr int kEndingCount = sizeof kEnding / sizeof kEnding[0];
 
 // What a signal handler needs, written before any handler is installed and read by them only
@@ -51,17 +52,22 @@ void restoreNow() {
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved.mode);
 }
 
-void onEndingSignal(int signal) {
+void onEndingSignal(int signal, siginfo_t* info, void*) {
   restoreNow();
   for (int i = 0; i < kEndingCount; ++i) {
     if (kEnding[i] == signal) {
       sigaction(signal, &saved.previous[i], nullptr);
     }
   }
-  // Blocked while this handler runs: it arrives at the previous action (the default one ends the
-  // process) as soon as the handler returns. A fault raised again by the faulting instruction
-  // ends up there just the same.
-  raise(signal);
+  // A fault the kernel raised (a bad access, say) comes again from the same instruction once this
+  // handler returns, and reaches the previous action as the fault it is (a sanitizer then reports
+  // it properly). A signal that was sent is sent again: blocked while this handler runs, it
+  // arrives at the previous action (the default one ends the process) as soon as it returns.
+  const bool fault =
+      info && info->si_code > 0 && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL);
+  if (!fault) {
+    raise(signal);
+  }
 }
 
 void onResize(int) {
@@ -100,7 +106,8 @@ void prepareLeaving(bool mouse) {
 void installHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = onEndingSignal;
+  action.sa_sigaction = onEndingSignal;
+  action.sa_flags = SA_SIGINFO;
   for (int i = 0; i < kEndingCount; ++i) {
     sigaction(kEnding[i], nullptr, &saved.previous[i]);
     // An ignored signal (nohup's SIGHUP) stays ignored: it ends nothing.
