@@ -62,8 +62,8 @@ void ScreenModel::remove(HWND window) {
       std::remove_if(m_windows.begin(), m_windows.end(),
                      [&](const ShownWindow& w) { return w.handle == window || (dialog && w.dialog == window); }),
       m_windows.end());
-  if (focus && !find(focus)) {
-    focus = nullptr;
+  if (m_focus && !find(m_focus)) {
+    m_focus = nullptr;
   }
 }
 

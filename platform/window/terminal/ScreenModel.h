@@ -40,10 +40,12 @@ class ScreenModel {
   static Cells cellsOfControl(const ShownWindow& dialog, const ShownWindow& control);
 
   // The control with the keyboard focus, as the core last said; null for none.
-  HWND focus = nullptr;
+  HWND focus() const { return m_focus; }
+  void setFocus(HWND control) { m_focus = control; }
 
  private:
   std::vector<ShownWindow> m_windows;
+  HWND m_focus = nullptr;
 };
 
 }  // namespace plat::window::terminal

@@ -125,7 +125,7 @@ Span buttonSpan(const ShownWindow& dialog, const ShownWindow& button) {
 }
 
 void drawButton(const ScreenModel& model, const ShownWindow& dialog, const ShownWindow& button) {
-  bool focused = model.focus == button.handle;
+  bool focused = model.focus() == button.handle;
   attr_t attributes = A_NORMAL;
   short pair = 0;
   if (focused && TerminalMode::colours()) {
@@ -169,7 +169,7 @@ void placeCursor(const ScreenModel& model) {
         return;
       }
     }
-    if (const ShownWindow* focused = model.find(model.focus)) {
+    if (const ShownWindow* focused = model.find(model.focus())) {
       Span span = buttonSpan(*dialog, *focused);
       move(std::clamp(span.row, 0, LINES - 1), std::clamp(span.col, 0, COLS - 1));
       return;

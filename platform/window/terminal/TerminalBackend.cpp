@@ -85,7 +85,7 @@ void TerminalBackend::windowChanged(const WindowView& view, Change what) {
       m_model.update(view);
       break;
     case Change::Focus:
-      m_model.focus = view.kind == Kind::Dialog ? nullptr : view.handle;
+      m_model.setFocus(view.kind == Kind::Dialog ? nullptr : view.handle);
       break;
     case Change::Icon:
       return;
@@ -167,7 +167,7 @@ void TerminalBackend::readInput(const LoopDriver& driver) {
     }
     // Handles only from here on: the core may end the dialog and destroy its windows in any call.
     HWND top = dialog->handle;
-    const ShownWindow* focused = m_model.find(m_model.focus);
+    const ShownWindow* focused = m_model.find(m_model.focus());
     HWND target = focused && focused->dialog == top ? focused->handle : top;
     switch (key.meaning) {
       case KeyMeaning::Dialog:
