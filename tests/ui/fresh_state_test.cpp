@@ -56,11 +56,20 @@ TEST_P(SameReportTest, ReportEqualToTheShownStateRewritesTheTexts) {
   const bool on = c.mode != BTH_POWER_OFF;
   HWND dialog = openDialog(c.mode);
   ASSERT_NE(dialog, nullptr);
-  gate().hold();  // only the test's report reaches the dialog
-
-  // The texts changed some other way than by a report, so rewriting them shows.
+  gate().hold();  // only the test's reports reach the dialog
   HWND stateControl = hl::control(dialog, IDC_STATE_TEXT);
   HWND buttonControl = hl::control(dialog, IDC_TOGGLE_BUTTON);
+
+  // A report of what the texts say: both are written again, to the same words.
+  const unsigned stateWrites = hl::state(stateControl)->textWrites;
+  const unsigned buttonWrites = hl::state(buttonControl)->textWrites;
+  ASSERT_TRUE(PostMessageW(dialog, radioStateMessage(), on ? 1 : 0, 0));
+  ASSERT_TRUE(hl::waitForTextWrites(stateControl, stateWrites + 1, kDeadline));
+  ASSERT_TRUE(hl::waitForTextWrites(buttonControl, buttonWrites + 1, kDeadline));
+  EXPECT_EQ(text(dialog, IDC_STATE_TEXT), stateText(on));
+  EXPECT_EQ(text(dialog, IDC_TOGGLE_BUTTON), buttonText(on));
+
+  // The texts changed some other way than by a report, so rewriting them shows.
   static const char16_t kOtherState[] = u"(changed elsewhere)";
   static const char16_t kOtherCaption[] = u"(elsewhere)";
   ASSERT_TRUE(PostMessageW(stateControl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kOtherState)));
@@ -68,7 +77,7 @@ TEST_P(SameReportTest, ReportEqualToTheShownStateRewritesTheTexts) {
   ASSERT_TRUE(hl::waitForText(stateControl, kOtherState, kDeadline));
   ASSERT_TRUE(hl::waitForText(buttonControl, kOtherCaption, kDeadline));
 
-  // The same state as the last report the dialog showed.
+  // The same state as the last report again.
   ASSERT_TRUE(PostMessageW(dialog, radioStateMessage(), on ? 1 : 0, 0));
   EXPECT_TRUE(waitForTexts(dialog, on));
   gate().release();

@@ -117,6 +117,9 @@ void HeadlessBackend::windowChanged(const WindowView& view, Change what) {
       return;
     }
     shown->view = view;
+    if (what == Change::Text) {
+      ++shown->textWrites;
+    }
     if (what == Change::Focus) {
       if (ShownWindow* dialog = world.find(shown->dialog)) {
         dialog->focus = view.handle;

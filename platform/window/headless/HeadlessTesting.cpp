@@ -28,6 +28,7 @@ WindowState stateOf(const ShownWindow& shown) {
   s.icons = IconSizes{big.width, big.height, small.width, small.height};
   s.fontFace = shown.view.fontFace;
   s.fontPointSize = shown.view.fontPointSize;
+  s.textWrites = shown.textWrites;
   return s;
 }
 
@@ -132,6 +133,18 @@ bool waitForText(HWND window, const std::u16string& expected, Timeout timeout) {
     return gone || shown->view.text == expected;
   });
   return matched && !gone;
+}
+
+bool waitForTextWrites(HWND window, unsigned count, Timeout timeout) {
+  HeadlessWorld& world = HeadlessWorld::instance();
+  std::unique_lock<std::mutex> hold(world.lock);
+  bool gone = false;
+  bool reached = world.changed.wait_for(hold, timeout, [&] {
+    ShownWindow* shown = world.find(window);
+    gone = shown == nullptr;
+    return gone || shown->textWrites >= count;
+  });
+  return reached && !gone;
 }
 
 std::optional<WindowState> state(HWND window) {

@@ -32,6 +32,7 @@ struct WindowState {
   IconSizes icons;
   std::u16string fontFace;
   int fontPointSize = 0;
+  unsigned textWrites = 0;  // how often its text was set, the same text or not
 };
 
 // The screen and work area the next dialogs see (and GetSystemMetrics, SystemParametersInfoW).
@@ -47,6 +48,10 @@ bool waitUntilGone(HWND window, Timeout timeout);
 // True once the window's text is `expected`; false when it is not at the timeout (or the
 // window went).
 bool waitForText(HWND window, const std::u16string& expected, Timeout timeout);
+
+// True once the window's text has been set at least `count` times in all (rewriting the same text
+// counts); false at the timeout or when the window went.
+bool waitForTextWrites(HWND window, unsigned count, Timeout timeout);
 
 // What the backend was last told of the window; nothing once it is gone.
 std::optional<WindowState> state(HWND window);

@@ -28,6 +28,7 @@ struct ShownWindow {
   InputSink* input = nullptr;
   std::shared_ptr<CommandChannel> channel;  // of the thread that owns the window
   std::uint64_t order = 0;                  // creation order
+  unsigned textWrites = 0;                  // times its text was set, the same text or not
 };
 
 class HeadlessWorld {
