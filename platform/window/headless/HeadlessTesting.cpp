@@ -43,7 +43,7 @@ ShownWindow* controlOf(HeadlessWorld& world, HWND dialog, int id) {
 }
 
 // Hands the action to the dialog's thread and waits until it has run there.
-bool runOnDialogThread(HWND dialog, std::function<bool()> action, Timeout timeout) {
+bool runCommand(HWND dialog, std::function<bool()> action, Timeout timeout) {
   HeadlessWorld& world = HeadlessWorld::instance();
   auto completion = std::make_shared<Completion>();
   std::shared_ptr<CommandChannel> channel;
@@ -164,8 +164,16 @@ HWND control(HWND dialog, int id) {
   return found ? found->view.handle : nullptr;
 }
 
+bool runOnDialogThread(HWND dialog, std::function<void()> action, Timeout timeout) {
+  return runCommand(dialog, std::function<bool()>([action = std::move(action)] {
+                      action();
+                      return true;
+                    }),
+                    timeout);
+}
+
 bool clickButton(HWND dialog, int id, Timeout timeout) {
-  return runOnDialogThread(
+  return runCommand(
       dialog,
       [dialog, id] {
         HWND button = control(dialog, id);
@@ -178,7 +186,7 @@ bool clickButton(HWND dialog, int id, Timeout timeout) {
 }
 
 bool pressKey(HWND dialog, int virtualKey, Timeout timeout) {
-  return runOnDialogThread(
+  return runCommand(
       dialog,
       [dialog, virtualKey] {
         return withInput(dialog, [virtualKey](InputSink& input, HWND focus) { input.keyPressed(focus, virtualKey); });
@@ -187,7 +195,7 @@ bool pressKey(HWND dialog, int virtualKey, Timeout timeout) {
 }
 
 bool clickCloseBox(HWND dialog, Timeout timeout) {
-  return runOnDialogThread(
+  return runCommand(
       dialog,
       [dialog] { return withInput(dialog, [dialog](InputSink& input, HWND) { input.closeRequested(dialog); }); },
       timeout);
