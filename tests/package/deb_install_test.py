@@ -192,6 +192,19 @@ def check_files(args, files):
         check(re.search(r"^License: Expat$", f.read(), re.M), f"{copyright_file} names no MIT (Expat) licence")
 
 
+# Where a package's files, its dpkg records and anything its scripts made would be.
+SCANNED = ("/usr", "/etc", "/var/lib", "/opt")
+
+
+def named_paths():
+    """Every path under SCANNED with the package's name in it (in its own name or a folder's)."""
+    found = set()
+    for top in SCANNED:
+        for folder, dirs, files in os.walk(top):
+            found.update(p for p in (os.path.join(folder, n) for n in dirs + files) if PACKAGE in p.lower())
+    return found
+
+
 def check_tool(args, sim_dir):
     """The installed radiolet-radio: its version, and status and switches on a simulated radio."""
     tool = f"{USR}/bin/radiolet-radio"
@@ -255,6 +268,8 @@ def main():
               f"{PACKAGE} is already on this machine ({status()}); this test installs and removes it, "
               f"so remove it first: apt-get remove {PACKAGE}")
         deb = build(args, timings)
+        with timings.step("scan before"):
+            before = named_paths()
         files = []
         try:
             with timings.step("install"):
@@ -265,6 +280,9 @@ def main():
             check(status() == "installed", f"after apt-get install, {PACKAGE} is {status()}")
             files = [p for p in run(["dpkg-query", "-L", PACKAGE]).stdout.splitlines() if os.path.isfile(p)]
             with timings.step("checks"):
+                # The scan after the removal sees the package's files: every one of them has its name.
+                unseen = sorted(set(files) - named_paths())
+                check(not unseen, f"the scan for what is left would miss {unseen}")
                 check_files(args, files)
                 sim_dir = tempfile.mkdtemp(prefix="radiolet-package-sim-")
                 try:
@@ -280,6 +298,9 @@ def main():
         left = [p for p in files if os.path.lexists(p)]
         check(not left, f"left after removal: {left}")
         check(not os.path.exists(f"{USR}/share/doc/{PACKAGE}"), f"{USR}/share/doc/{PACKAGE} is left")
+        with timings.step("scan after"):
+            new = sorted(named_paths() - before)
+        check(not new, f"left after removal: {new}")
     print(f"package test passed: {timings}; {time.monotonic() - start:.1f} s in all")
 
 
