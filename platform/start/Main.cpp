@@ -3,12 +3,17 @@
 #include <exception>
 #include <string>
 
+#include "bluetooth/ProcessStack.h"
 #include "platform/kernel.h"
 #include "platform/start.h"
 #include "start/CommandLine.h"
 #include "start/FailureReport.h"
 
 int main(int argc, char** argv) {
+  // On the device the Bluetooth stack is up before any program starts. Here it is made now, on a thread
+  // of its own, so that choosing the radio and reading it overlap the window system's start-up instead
+  // of following it.
+  plat::bluetooth::startProcessStack();
   const char* program = plat::start::programName(argc > 0 ? argv[0] : nullptr);
   try {
     // The program ignores its command line, but it is given one all the same, as on the device.

@@ -8,6 +8,7 @@
 
 #include "ChildProcess.h"
 #include "NamedCase.h"
+#include "TempDir.h"
 
 namespace radiolet::test {
 namespace {
@@ -55,6 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "start_probe: stopped by an unhandled exception of unknown type\n"}),
     radiolet::test::caseName);
+
+// main begins the Bluetooth stack before WinMain runs, on a thread of its own. The program's reads use that
+// very stack, and what its choice has to say comes once, when the radio is first used: a second stack made
+// on first use would say it again, and a program that never reads the radio (the cases above) hears nothing.
+TEST(StartRoutineRadioTest, TheStackBegunAtStartIsTheOneUsedAndItsChoiceIsToldOnceAtFirstUse) {
+  TempDir sim;
+  ChildProcess probe({START_PROBE, "radio"}, {{"RADIOLET_WINDOW", "headless"},
+                                              {"RADIOLET_RADIO", ""},
+                                              {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-no-bus"},
+                                              {"RADIOLET_SIM_DIR", sim.path()}});
+  EXPECT_EQ(probe.wait(), 0);
+  // A new simulated radio starts on (connectable).
+  EXPECT_EQ(probe.remainingStdout(), "result=0 mode=1\nresult=0 mode=1\n");
+  EXPECT_EQ(probe.remainingStderr(),
+            "radiolet: no bluez radio here, using the sim radio (RADIOLET_RADIO chooses one)\n");
+}
 
 }  // namespace
 }  // namespace radiolet::test

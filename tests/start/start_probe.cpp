@@ -1,9 +1,10 @@
 // A program for the start routine's tests: its WinMain does what its command line says, so the tests
-// see what main hands over and what main makes of the result.
+// see what main hands over, what main makes of the result, and the Bluetooth stack main began.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "platform/bluetooth.h"
 #include "platform/kernel.h"
 #include "platform/start.h"
 
@@ -24,6 +25,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
   if (startsWith(line, u"fail-show")) {
     SetLastError(ERROR_INVALID_DATA);
     return -1;
+  }
+  if (startsWith(line, u"radio")) {
+    // Reads the radio twice, as the dialog does when it opens and again at a press.
+    for (int i = 0; i < 2; ++i) {
+      DWORD mode = 99;
+      const int result = BthGetMode(&mode);
+      std::printf("result=%d mode=%u\n", result, static_cast<unsigned>(mode));
+    }
+    return 0;
   }
   if (startsWith(line, u"return ")) {
     return std::stoi(std::string(line.begin() + 7, line.end()));

@@ -46,6 +46,11 @@ std::unique_ptr<Backend> createGtkBackend() {
     return nullptr;
   }
   failure().clear();
+  // The settings give the screen its font options and resolution, and the widgets are drawn with them:
+  // made now, before the template's font is measured for the dialog units, the measurement uses the very
+  // options (and so the fontset and glyphs) that the widgets use, rather than loading a second set.
+  gtk_settings_get_default();
+  pango_cairo_font_map_get_default();
   return std::make_unique<GtkDisplayBackend>();
 }
 
