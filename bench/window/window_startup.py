@@ -16,9 +16,22 @@ from window_bench import PROGRAMS, Session, memory_kib, stop  # noqa: E402
 RUNS = 15
 
 
+def write_back(path):
+    """Pages of a file written a moment ago (a program just linked) stay dirty in the page cache
+    until written back, and a process mapping them counts them as its own private dirty memory:
+    written back now, each program's memory is its own."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
 def measure(radio):
     """{program name: {figure: [values]}} over RUNS alternating starts of both programs."""
     figures = {name: {"map": [], "frame": [], "rss": [], "dirty": []} for name, _ in PROGRAMS}
+    for _, program in PROGRAMS:
+        write_back(program)
     session = Session(radio)
     try:
         # One start of each that is not counted: the first meets cold caches on the new server.
