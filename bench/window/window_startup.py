@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..
 
 from window_bench import PROGRAMS, Session, memory_kib, stop  # noqa: E402
 
-RUNS = 15
+# Enough that the medians hold on a machine busy with other work.
+RUNS = 31
 
 
 def write_back(path):

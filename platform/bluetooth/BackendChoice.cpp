@@ -25,7 +25,7 @@ std::string failureOf(const BackendEntry& row) { return row.failure != nullptr ?
 
 }  // namespace
 
-std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<BackendEntry>& rows, std::ostream& err) {
+std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<BackendEntry>& rows, std::string& err) {
   if (named != nullptr && *named != '\0') {
     for (const BackendEntry& row : rows) {
       if (std::strcmp(row.name, named) == 0) {
@@ -33,23 +33,23 @@ std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<Back
         if (!backend) {
           const std::string why = failureOf(row);
           if (why.empty()) {
-            err << program() << ": the " << named << " radio named by RADIOLET_RADIO cannot be used here" << std::endl;
+            err += std::string(program()) + ": the " + named + " radio named by RADIOLET_RADIO cannot be used here\n";
           } else {
-            err << program() << ": " << why << std::endl;
+            err += std::string(program()) + ": " + why + "\n";
           }
         }
         return backend;
       }
     }
-    err << program() << ": RADIOLET_RADIO=" << named << " names no radio; known: " << namesOf(rows) << std::endl;
+    err += std::string(program()) + ": RADIOLET_RADIO=" + named + " names no radio; known: " + namesOf(rows) + "\n";
     return nullptr;
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::unique_ptr<Backend> backend = rows[i].create();
     if (backend) {
       if (i > 0) {
-        err << program() << ": no " << rows[0].name << " radio here, using the " << rows[i].name
-            << " radio (RADIOLET_RADIO chooses one)" << std::endl;
+        err += std::string(program()) + ": no " + rows[0].name + " radio here, using the " + rows[i].name +
+               " radio (RADIOLET_RADIO chooses one)\n";
       }
       return backend;
     }
@@ -57,9 +57,9 @@ std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<Back
   // The last one tried is the one that should have worked everywhere: its reason is the one to give.
   const std::string why = rows.empty() ? std::string() : failureOf(rows.back());
   if (!why.empty()) {
-    err << program() << ": " << why << std::endl;
+    err += std::string(program()) + ": " + why + "\n";
   } else {
-    err << program() << ": no radio can be used here (tried " << namesOf(rows) << ")" << std::endl;
+    err += std::string(program()) + ": no radio can be used here (tried " + namesOf(rows) + ")\n";
   }
   return nullptr;
 }

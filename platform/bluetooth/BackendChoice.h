@@ -1,7 +1,7 @@
 #pragma once
 // Which backend the stack runs on.
 #include <memory>
-#include <ostream>
+#include <string>
 #include <vector>
 
 #include "Backend.h"
@@ -9,8 +9,8 @@
 namespace plat::bluetooth {
 
 // The backend that `named` names (RADIOLET_RADIO; null or empty: not named), else the first row in
-// order that can run here; null when none can. Says on err, in one line, why it did not take the first
-// row or why it has none.
-std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<BackendEntry>& rows, std::ostream& err);
+// order that can run here; null when none can. Appends to err, as one line, why it did not take the first
+// row or why it has none; it writes nowhere else, so the caller decides when the user hears it.
+std::unique_ptr<Backend> chooseBackend(const char* named, const std::vector<BackendEntry>& rows, std::string& err);
 
 }  // namespace plat::bluetooth

@@ -1,10 +1,9 @@
 #include "ProcessStack.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,21 +24,27 @@ std::thread* g_maker = nullptr;
 Stack* g_madeEarly = nullptr;
 std::string* g_earlyNote = nullptr;
 
-Stack* makeStack(std::ostream& note) {
+// The stack on the backend chosen now; what the choice has to say is added to note.
+Stack* makeStack(std::string& note) {
   return new Stack(chooseBackend(std::getenv("RADIOLET_RADIO"), registeredBackends(), note));
+}
+
+void tell(const std::string& note) {
+  std::fputs(note.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 // Waits for the stack begun at process start and publishes it; says now what its choice had to say, so
 // the line comes when the radio is first used, as it does for a stack made on first use.
-void finishEarlyStackLocked(bool tell) {
+void finishEarlyStackLocked(bool say) {
   if (g_maker == nullptr) {
     return;
   }
   g_maker->join();
   delete g_maker;
   g_maker = nullptr;
-  if (tell) {
-    std::cerr << *g_earlyNote << std::flush;
+  if (say) {
+    tell(*g_earlyNote);
   }
   delete g_earlyNote;
   g_earlyNote = nullptr;
@@ -78,11 +83,7 @@ void startProcessStack() {
   registeredBackends();
   registerExitHandlerLocked();
   g_earlyNote = new std::string;
-  g_maker = new std::thread([] {
-    std::ostringstream note;
-    g_madeEarly = makeStack(note);
-    *g_earlyNote = note.str();
-  });
+  g_maker = new std::thread([] { g_madeEarly = makeStack(*g_earlyNote); });
 }
 
 Stack& processStack() {
@@ -93,7 +94,9 @@ Stack& processStack() {
   finishEarlyStackLocked(true);
   Stack* stack = g_stack.load(std::memory_order_relaxed);
   if (stack == nullptr) {
-    stack = makeStack(std::cerr);
+    std::string note;
+    stack = makeStack(note);
+    tell(note);
     registerExitHandlerLocked();
     g_stack.store(stack, std::memory_order_release);
   }

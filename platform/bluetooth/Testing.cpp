@@ -1,6 +1,9 @@
 #include "Testing.h"
 
-#include <iostream>
+#include <errno.h>
+
+#include <cstdio>
+#include <string>
 
 #include "Hooks.h"
 #include "ProcessStack.h"
@@ -10,7 +13,14 @@ namespace plat::bluetooth::testing {
 
 void useBackend(std::unique_ptr<Backend> backend) { replaceProcessStack(std::move(backend)); }
 
-std::unique_ptr<Backend> simBackendIn(const char* dir) { return sim::SimBackend::create(dir, std::cerr); }
+std::unique_ptr<Backend> simBackendIn(const char* dir) {
+  std::string why;
+  std::unique_ptr<Backend> backend = sim::SimBackend::create(dir, why);
+  if (!backend) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  }
+  return backend;
+}
 
 std::size_t writeToRegisteredQueues(const void* data, DWORD size) {
   return processStack().notifications().write(data, size);

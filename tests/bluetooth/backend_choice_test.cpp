@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,7 @@ TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
   const ChoiceCase& c = GetParam();
   g_available = c.available;
   g_calls = {0, 0, 0};
-  std::ostringstream err;
+  std::string err;
   std::unique_ptr<Backend> backend = plat::bluetooth::chooseBackend(c.named, kRows, err);
 
   if (c.chosen < 0) {
@@ -64,7 +63,7 @@ TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
     EXPECT_EQ(static_cast<Made&>(*backend).maker, c.chosen);
   }
   EXPECT_EQ(g_calls, c.calls) << "calls of bluez create, bluez createNamed, sim create";
-  const std::string said = err.str();
+  const std::string& said = err;
   if (*c.says == '\0') {
     EXPECT_EQ(said, "");
   } else {
@@ -101,15 +100,15 @@ TEST(BackendChoiceReasonTest, ABackendThatSaysWhyIsQuotedOnceInTheProgramsName) 
   g_reason = "cannot reach the system bus: refused";
   const std::string expected = std::string(program_invocation_short_name) + ": " + g_reason + "\n";
   for (const char* named : {"bluez", "sim", static_cast<const char*>(nullptr)}) {
-    std::ostringstream err;
+    std::string err;
     EXPECT_EQ(plat::bluetooth::chooseBackend(named, rows, err), nullptr);
-    EXPECT_EQ(err.str(), expected) << (named != nullptr ? named : "unnamed");
+    EXPECT_EQ(err, expected) << (named != nullptr ? named : "unnamed");
   }
   // A backend with nothing to say gets the general line.
   g_reason.clear();
-  std::ostringstream err;
+  std::string err;
   plat::bluetooth::chooseBackend("bluez", rows, err);
-  EXPECT_NE(err.str().find("the bluez radio named by RADIOLET_RADIO cannot be used here"), std::string::npos);
+  EXPECT_NE(err.find("the bluez radio named by RADIOLET_RADIO cannot be used here"), std::string::npos);
 }
 
 }  // namespace

@@ -2,23 +2,22 @@
 
 #include <errno.h>
 
-#include <iostream>
+#include <cstdio>
 #include <mutex>
-#include <sstream>
 
 namespace plat::bluetooth::sim {
 
-std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::ostream& err) {
+std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::string& why) {
   std::unique_ptr<SimBackend> backend(new SimBackend);
   std::string reason;
   if (!backend->m_directory.open(dir, reason)) {
-    err << "radiolet: " << reason << std::endl;
+    why = reason;
     return nullptr;
   }
   // Watching starts before the first read (in start), so no change falls between the two.
   backend->m_watcher = std::make_unique<DirectoryWatcher>(backend->m_directory.path(), ModeFile::kName);
   if (!backend->m_watcher->ok()) {
-    err << "radiolet: the simulated radio cannot be watched: " << backend->m_watcher->error() << std::endl;
+    why = "the simulated radio cannot be watched: " + backend->m_watcher->error();
     return nullptr;
   }
   return backend;
@@ -84,7 +83,7 @@ void SimBackend::tellRefusal(const std::string& reason) {
   std::lock_guard<std::mutex> lock(m_refusalMutex);
   if (reason != m_refusal && !reason.empty()) {
     // Told by the running program (radiolet or radiolet-radio), as the choice of radio tells its reasons.
-    std::cerr << program_invocation_short_name << ": " << reason << std::endl;
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
   }
   m_refusal = reason;
 }
@@ -102,18 +101,10 @@ std::string g_failure;
 
 std::unique_ptr<Backend> createSimBackend() {
   // The reason goes to the choice, which says it once, in the running program's name.
-  std::ostringstream why;
+  std::string why;
   std::unique_ptr<Backend> backend = sim::SimBackend::create(sim::SimDirectory::defaultPath(), why);
-  std::string text = why.str();
-  const std::string prefix = "radiolet: ";
-  if (text.rfind(prefix, 0) == 0) {
-    text.erase(0, prefix.size());
-  }
-  while (!text.empty() && text.back() == '\n') {
-    text.pop_back();
-  }
   std::lock_guard<std::mutex> lock(g_failureMutex);
-  g_failure = backend ? std::string() : text;
+  g_failure = backend ? std::string() : why;
   return backend;
 }
 

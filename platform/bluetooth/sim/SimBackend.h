@@ -3,7 +3,6 @@
 // every process watches that directory, so a switch made anywhere is a stack event everywhere.
 #include <memory>
 #include <mutex>
-#include <ostream>
 #include <string>
 
 #include "DirectoryWatcher.h"
@@ -15,9 +14,9 @@ namespace plat::bluetooth::sim {
 
 class SimBackend : public Backend {
  public:
-  // The radio kept in dir, or null with one line on err saying why it cannot be used. Later refusals of
+  // The radio kept in dir, or null with why saying, in words for the user, why it cannot be used. Later refusals of
   // the directory (made again open to others, say) are told on standard error, once each.
-  static std::unique_ptr<SimBackend> create(const std::string& dir, std::ostream& err);
+  static std::unique_ptr<SimBackend> create(const std::string& dir, std::string& why);
 
   void start(PowerListener listener) override;
   // While the directory is missing the radio reads as a new one would (ModeFile::kFreshMode); while it

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "SimPath.h"
 
@@ -16,9 +16,9 @@ namespace plat::bluetooth::sim {
 namespace {
 
 std::string octal(mode_t mode) {
-  std::ostringstream out;
-  out << '0' << std::oct << (mode & 07777);
-  return out.str();
+  char text[16];
+  std::snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode & 07777));
+  return text;
 }
 
 // Empty when the directory at path, described by st, may hold the radio, else why not, as a line for

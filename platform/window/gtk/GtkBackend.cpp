@@ -41,16 +41,21 @@ std::string whyNoDisplay() {
 
 std::unique_ptr<Backend> createGtkBackend() {
   // GTK is initialised once per process; a later backend reuses the open display.
-  if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr)) {
-    failure() = whyNoDisplay();
-    return nullptr;
+  if (!gdk_display_get_default()) {
+    // The font map reads the font configuration on a thread of its own from the moment it exists; made
+    // before GTK opens the display, that reading overlaps GTK's start instead of holding up the first
+    // text measured. It needs no display, and it is the one the widgets of this thread use.
+    pango_cairo_font_map_get_default();
+    if (!gtk_init_check(nullptr, nullptr)) {
+      failure() = whyNoDisplay();
+      return nullptr;
+    }
   }
   failure().clear();
   // The settings give the screen its font options and resolution, and the widgets are drawn with them:
   // made now, before the template's font is measured for the dialog units, the measurement uses the very
   // options (and so the fontset and glyphs) that the widgets use, rather than loading a second set.
   gtk_settings_get_default();
-  pango_cairo_font_map_get_default();
   return std::make_unique<GtkDisplayBackend>();
 }
 
