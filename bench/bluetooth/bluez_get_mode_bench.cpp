@@ -1,5 +1,7 @@
-// BthGetMode on the bluez backend against a bare synchronous GDBus read of Powered from the same mock
-// BlueZ, in the same run. BthGetMode answers from the backend's live view, so the ratio should be tiny.
+// BthGetMode on the bluez backend against two baselines on the same mock BlueZ, in the same run: a bare
+// synchronous GDBus read of Powered (a bus round trip), and the fair one, GLib's own cached property read
+// (a GDBusProxy on the adapter, whose cache GLib keeps current from PropertiesChanged), with the mode made
+// from Powered and Discoverable as BthGetMode makes it. BthGetMode answers from the backend's live view.
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -38,6 +40,36 @@ bool readPowered(GDBusConnection* connection) {
   return powered;
 }
 
+// The mode from a proxy's cached Powered and Discoverable, as BthGetMode makes it from its view.
+DWORD cachedMode(GDBusProxy* adapter) {
+  bool flags[2] = {false, false};
+  const char* names[2] = {"Powered", "Discoverable"};
+  for (int i = 0; i < 2; ++i) {
+    GVariant* value = g_dbus_proxy_get_cached_property(adapter, names[i]);
+    if (value != nullptr) {
+      flags[i] = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+      g_variant_unref(value);
+    }
+  }
+  return !flags[0] ? BTH_POWER_OFF : flags[1] ? BTH_DISCOVERABLE : BTH_CONNECTABLE;
+}
+
+// Nanoseconds per call of read(), the median of kBatches batches of kCallsPerBatch: one call is far below
+// the clock's resolution. sink keeps the results alive.
+template <typename Read>
+double perCall(Read read, DWORD& sink) {
+  std::vector<double> ns;
+  ns.reserve(kBatches);
+  for (int b = 0; b < kBatches; ++b) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kCallsPerBatch; ++i) {
+      sink += read();
+    }
+    ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kCallsPerBatch);
+  }
+  return radiolet::bench::median(ns);
+}
+
 }  // namespace
 
 int main() {
@@ -72,26 +104,34 @@ int main() {
     busNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
   }
 
-  // One call is far below the clock's resolution: time batches and divide.
-  std::vector<double> stackNs;
-  stackNs.reserve(kBatches);
-  DWORD sink = 0;
-  for (int b = 0; b < kBatches; ++b) {
-    const auto start = Clock::now();
-    for (int i = 0; i < kCallsPerBatch; ++i) {
-      BthGetMode(&mode);
-      sink += mode;
-    }
-    stackNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kCallsPerBatch);
+  GError* error = nullptr;
+  GDBusProxy* adapter = g_dbus_proxy_new_sync(connection, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START, nullptr, "org.bluez",
+                                              "/org/bluez/hci0", "org.bluez.Adapter1", nullptr, &error);
+  if (adapter == nullptr || cachedMode(adapter) != BTH_CONNECTABLE) {
+    std::fprintf(stderr, "bluez_get_mode: no proxy with the adapter's properties cached: %s\n",
+                 error != nullptr ? error->message : "wrong mode");
+    return 1;
   }
 
-  const double ours = radiolet::bench::median(stackNs);
-  const double baseline = radiolet::bench::median(busNs);
-  std::printf("BthGetMode (bluez backend, live view):   median %10.1f ns per call (%d batches of %d, check %u)\n", ours,
-              kBatches, kCallsPerBatch, sink / (kBatches * kCallsPerBatch));
-  std::printf("GDBus Properties.Get Powered, same mock: median %10.1f ns per call (%d calls)\n", baseline, kBusReads);
-  std::printf("ratio BthGetMode / bus read: %.6f (%.0fx faster)\n", ours / baseline, baseline / ours);
+  DWORD sink = 0;
+  const double ours = perCall(
+      [&mode] {
+        BthGetMode(&mode);
+        return mode;
+      },
+      sink);
+  const double cached = perCall([adapter] { return cachedMode(adapter); }, sink);
+  const double busRead = radiolet::bench::median(busNs);
+  const unsigned check = sink / (2u * kBatches * kCallsPerBatch);
+  std::printf("BthGetMode (bluez backend, live view):       median %10.1f ns per call (%d batches of %d, check %u)\n",
+              ours, kBatches, kCallsPerBatch, check);
+  std::printf("GDBusProxy cached Powered + Discoverable:    median %10.1f ns per call (same batches)\n", cached);
+  std::printf("GDBus Properties.Get Powered, same mock:     median %10.1f ns per call (%d calls)\n", busRead,
+              kBusReads);
+  std::printf("ratio BthGetMode / GDBusProxy cached read: %.3f\n", ours / cached);
+  std::printf("ratio BthGetMode / bus read: %.6f (%.0fx faster)\n", ours / busRead, busRead / ours);
 
+  g_object_unref(adapter);
   g_dbus_connection_close_sync(connection, nullptr, nullptr);
   g_object_unref(connection);
   return 0;
