@@ -42,14 +42,14 @@ std::string whyNoDisplay() {
 std::unique_ptr<Backend> createGtkBackend() {
   // GTK is initialised once per process; a later backend reuses the open display.
   if (!gdk_display_get_default()) {
-    // The font map reads the font configuration on a thread of its own from the moment it exists; made
-    // before GTK opens the display, that reading overlaps GTK's start instead of holding up the first
-    // text measured. It needs no display, and it is the one the widgets of this thread use.
-    pango_cairo_font_map_get_default();
     if (!gtk_init_check(nullptr, nullptr)) {
       failure() = whyNoDisplay();
       return nullptr;
     }
+    // The font map reads the font configuration on a thread of its own from the moment it exists: made
+    // now, that reading overlaps the making of GTK's settings (its theme) below instead of holding up the
+    // first text measured. It is the one the widgets of this thread use.
+    pango_cairo_font_map_get_default();
   }
   failure().clear();
   // The settings give the screen its font options and resolution, and the widgets are drawn with them:
