@@ -70,7 +70,7 @@ TEST(StartRoutineRadioTest, TheStackBegunAtStartIsTheOneUsedAndItsChoiceIsToldOn
   // A new simulated radio starts on (connectable).
   EXPECT_EQ(probe.remainingStdout(), "result=0 mode=1\nresult=0 mode=1\n");
   EXPECT_EQ(probe.remainingStderr(),
-            "radiolet: no bluez radio here, using the sim radio (RADIOLET_RADIO chooses one)\n");
+            "start_probe: no bluez radio here, using the sim radio (RADIOLET_RADIO chooses one)\n");
 }
 
 }  // namespace
