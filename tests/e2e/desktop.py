@@ -38,11 +38,13 @@ class Program:
 
 class Desktop:
     """window_manager: None for a bare X server, or "openbox" (Debian's), started before
-    anything else and waited for until it has taken the screen. font: the desktop's text
-    font (gtk-font-name, as "Sans 16"), None for GTK's own default."""
+    anything else and waited for until it has taken the screen. settings: the user's GTK
+    settings file ({"gtk-font-name": "Sans 16"}, say); xsettings: what the desktop's settings
+    daemon says ({"Xft/DPI": 147456}, as GNOME's text scaling sets it); none for GTK's defaults."""
 
-    def __init__(self, window_manager=None, font=None):
-        self.window_manager, self.font = window_manager, font
+    def __init__(self, window_manager=None, settings=None, xsettings=None):
+        self.window_manager, self.settings = window_manager, dict(settings or {})
+        self.xsettings = dict(xsettings or {})
         self._started = []
         self.tmp = tempfile.mkdtemp(prefix="radiolet-e2e-")
 
@@ -59,12 +61,12 @@ class Desktop:
         runtime = os.path.join(self.tmp, "run")
         os.mkdir(home, 0o700)
         os.mkdir(runtime, 0o700)
-        if self.font:
+        if self.settings:
             # What a desktop's settings say to every GTK program of the user.
             gtk = os.path.join(home, ".config", "gtk-3.0")
             os.makedirs(gtk)
             with open(os.path.join(gtk, "settings.ini"), "w") as f:
-                f.write(f"[Settings]\ngtk-font-name = {self.font}\n")
+                f.write("[Settings]\n" + "".join(f"{k} = {v}\n" for k, v in self.settings.items()))
         env = inherited_env()
         env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
@@ -98,6 +100,8 @@ class Desktop:
         from xwindow import XScreen
         self.waiter = Waiter()
         self.x = XScreen(self.display_name)
+        if self.xsettings:
+            self.x.serve_xsettings(self.xsettings)
         if self.window_manager:
             self._start_window_manager()
         self.watch = accessibility.Watch(self.waiter)

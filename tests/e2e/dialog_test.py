@@ -108,12 +108,15 @@ def expect_centred(run):
           f"the label's text is not centred: {left_gap} px left of it, {right_gap} px right")
 
 
-def template_points(desktop_font):
-    """The template's font size on a desktop whose text is desktop_font ("Sans 16"): the
-    template's 8 points are meant for GTK's default of 10, and grow or shrink in proportion."""
-    if desktop_font is None:
-        return TEMPLATE_FONT[1]
-    return TEMPLATE_FONT[1] * float(desktop_font.split()[-1]) / DEFAULT_DESKTOP_POINTS
+def template_units(desktop):
+    """Dialog units of the template's font on the desktop: its 8 points are meant for GTK's
+    default text of 10 points, and grow or shrink with gtk-font-name; the screen's resolution
+    (Xft/DPI, which GNOME's text scaling sets) applies to both."""
+    points = TEMPLATE_FONT[1]
+    if "gtk-font-name" in desktop.settings:
+        points = points * float(desktop.settings["gtk-font-name"].split()[-1]) / DEFAULT_DESKTOP_POINTS
+    dpi = desktop.xsettings.get("Xft/DPI", 96 * 1024) / 1024
+    return DialogUnits(TEMPLATE_FONT[0], points, dpi)
 
 
 def expect_frame_centred(run):
@@ -136,7 +139,7 @@ def expect_template_window(run):
     (grown with the desktop's text) as fontconfig resolves it here, with each control at its
     rectangle; and it cannot be resized."""
     import pyatspi
-    units = DialogUnits(TEMPLATE_FONT[0], template_points(run.desktop.font))
+    units = template_units(run.desktop)
     x, y, w, h = run.desktop.x.frame(run.window)
     size = (units.x(TEMPLATE_SIZE[0]), units.y(TEMPLATE_SIZE[1]))
     check((w, h) == size, f"the window is {w}x{h}, the template in its font {size[0]}x{size[1]}")
@@ -273,14 +276,16 @@ def window_manager(run):
     run.expect_exit(CANCELLED, "after Esc")
 
 
-# name: (radio on at start, the desktop's (window manager, font), the scenario); None for a bare
-# X server and GTK's default font
+# name: (radio on at start, the desktop (Desktop's arguments), the scenario)
 SCENARIOS = {
-    "start-on-click-and-keys": (True, (None, None), start_on_click_and_keys),
-    "start-off-outside-switch": (False, (None, None), start_off_outside_switch),
-    "large-text": (True, (None, "Sans 16"), large_text),
-    "window-manager": (True, ("openbox", None), window_manager),
-    "hung-daemon-presses": (True, (None, None), hung_daemon_presses),
+    "start-on-click-and-keys": (True, {}, start_on_click_and_keys),
+    "start-off-outside-switch": (False, {}, start_off_outside_switch),
+    # The usual low-vision setting: a larger interface font.
+    "large-text": (True, {"settings": {"gtk-font-name": "Sans 16"}}, large_text),
+    # GNOME's text scaling (1.5 here): a higher resolution for all text, fonts as they are.
+    "text-scaling": (True, {"xsettings": {"Xft/DPI": 144 * 1024}}, large_text),
+    "window-manager": (True, {"window_manager": "openbox"}, window_manager),
+    "hung-daemon-presses": (True, {}, hung_daemon_presses),
 }
 
 
@@ -295,8 +300,8 @@ def main():
     # ctest ends a test that overruns with a signal: clean up as on any other failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
-    start_on, (wm, font), scenario = SCENARIOS[args.scenario]
-    with Desktop(window_manager=wm, font=font) as desktop:
+    start_on, desktop_kind, scenario = SCENARIOS[args.scenario]
+    with Desktop(**desktop_kind) as desktop:
         radio = RADIOS[args.radio](desktop.tmp, desktop.env, args.tool)
         desktop.keep(radio)
         if not start_on:

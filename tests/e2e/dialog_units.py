@@ -12,9 +12,11 @@ ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
 
 class DialogUnits:
-    def __init__(self, face, points):
-        """points may be fractional: a template's font grown with the desktop's text."""
+    def __init__(self, face, points, dpi=96):
+        """points may be fractional: a template's font grown with the desktop's text; dpi is
+        the screen's resolution as the desktop sets it (gtk-xft-dpi)."""
         context = PangoCairo.FontMap.get_default().create_context()
+        PangoCairo.context_set_resolution(context, dpi)
         font = Pango.FontDescription()
         font.set_family(face)
         font.set_size(round(points * Pango.SCALE))

@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import re
+import signal
 import socket
 import subprocess
 import threading
@@ -28,6 +29,9 @@ from gi.repository import Gio, GLib  # noqa: E402
 from processes import DEADLINE, Started, TestFailure  # noqa: E402
 
 LOCK_PATH = f"/tmp/radiolet-orca-{os.getuid()}.lock"
+# Long enough for a queue of other build trees' Orca runs (a few seconds each), short of
+# ctest's own limit for the test, so that a stuck holder fails this test with a reason.
+LOCK_DEADLINE = 200
 # The utterance, then the voice's name and settings where Orca adds them.
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\})?$")
 # What Orca says once its listeners are in place.
@@ -74,9 +78,17 @@ class ScreenReader:
         desktop.keep(self)
 
     def _take_lock(self):
-        # Blocks until the other run's Orca has gone; ctest's own deadline ends a test that
-        # waits too long.
-        fcntl.flock(self._lock_file, fcntl.LOCK_EX)
+        """Blocks until the other run's Orca has gone, failing after LOCK_DEADLINE."""
+        def expired(*_):
+            raise TestFailure(f"another Orca test held {LOCK_PATH} for over {LOCK_DEADLINE} s")
+
+        previous = signal.signal(signal.SIGALRM, expired)
+        signal.alarm(LOCK_DEADLINE)
+        try:
+            fcntl.flock(self._lock_file, fcntl.LOCK_EX)
+        finally:
+            signal.alarm(0)
+            signal.signal(signal.SIGALRM, previous)
         self._holds_lock = True
 
     def _start_speech(self, base):

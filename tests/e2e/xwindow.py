@@ -2,6 +2,7 @@
 way a window manager's close button does (WM_DELETE_WINDOW)."""
 
 import os
+import struct
 
 from Xlib import X, Xatom, Xutil, display, error
 from Xlib.protocol import event
@@ -17,6 +18,33 @@ class XScreen:
 
     def close(self):
         self.display.close()
+
+    def serve_xsettings(self, settings):
+        """Acts as the desktop's XSETTINGS manager (as GNOME's settings daemon is) for as long
+        as this connection lasts, with settings {name: int or str}, e.g. {"Xft/DPI": 147456}.
+        GTK programs started afterwards read them at start."""
+        def padded(data):
+            return data + b"\0" * ((4 - len(data) % 4) % 4)
+
+        body = b""
+        for name, value in settings.items():
+            key = name.encode()
+            kind = 0 if isinstance(value, int) else 1
+            body += struct.pack("<BBH", kind, 0, len(key)) + padded(key) + struct.pack("<I", 0)
+            if kind == 0:
+                body += struct.pack("<i", value)
+            else:
+                text = value.encode()
+                body += struct.pack("<I", len(text)) + padded(text)
+        # Little-endian, serial 0, then the settings.
+        data = struct.pack("<B3xII", 0, 0, len(settings)) + body
+        owner = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        kind = self.display.intern_atom("_XSETTINGS_SETTINGS")
+        owner.change_property(kind, kind, 8, data)
+        owner.set_selection_owner(self.display.intern_atom(f"_XSETTINGS_S{self.display.get_default_screen()}"),
+                                  X.CurrentTime)
+        self.display.sync()
+        self._xsettings_owner = owner
 
     def wait_for_window_manager(self, waiter, pidfd):
         """Returns once a window manager has taken the screen (it names its check window on
