@@ -11,6 +11,8 @@ Cases (--case):
   not the program's controlling terminal, so no SIGHUP comes: the dialog is closed as the user
   would close it (exit 2) rather than the program spinning on a terminal that is always
   readable and never gives anything;
+- repaint: another program's output over the dialog (a library's warning, say) is cleared by
+  Ctrl+L, which draws the screen anew, as terminal programs do;
 - monochrome: on an 80x24 vt100, and on a colour terminal with NO_COLOR set, the exact texts
   show, the focused button stands out in reverse video and no colour is used.
 """
@@ -32,7 +34,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from processes import DEADLINE, Started, TestFailure, inherited_env  # noqa: E402
-from terminal import Terminal  # noqa: E402
+from terminal import Terminal, box_of  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "[ Disable ]")
 # SGR sequences that set a colour: foreground 30-37/90-97, background 40-47/100-107, or 38/48.
@@ -102,6 +104,26 @@ def hangup(tmp, env, program):
         proc.stop()
 
 
+def repaint(tmp, env, program):
+    terminal = Terminal(tmp, env, [program])
+    try:
+        box = terminal.wait_for_box(ON, "the box at start")
+        _, col, row = box.texts[0]
+        tty = terminal.tmux("display-message", "-p", "-t", "radiolet", "#{pane_tty}").strip()
+        # Written straight to the terminal, past the program: over the state text.
+        with open(tty, "w") as other:
+            other.write(f"\x1b[{row + 1};{col + 1}HSTRAY OUTPUT")
+        terminal.wait_for(lambda lines: "STRAY OUTPUT" in lines[row], "the stray output on the screen")
+        terminal.keys("C-l")
+        terminal.wait_for(lambda lines: not any("STRAY" in l for l in lines) and (b := box_of(lines)) is not None
+                          and b.shown() == ON, "the box drawn anew after Ctrl+L")
+        terminal.keys("Escape")
+        check(terminal.wait_exit() == 2, "no exit 2 after Esc")
+        print("Ctrl+L: the stray output gone, the box as before")
+    finally:
+        terminal.stop()
+
+
 def monochrome(tmp, env, program):
     cases = {
         "an 80x24 vt100": ("vt100", {}),
@@ -125,7 +147,7 @@ def monochrome(tmp, env, program):
             terminal.stop()
 
 
-CASES = {"signals": signals, "exception": exception, "hangup": hangup, "monochrome": monochrome}
+CASES = {"signals": signals, "exception": exception, "hangup": hangup, "repaint": repaint, "monochrome": monochrome}
 
 
 def main():
