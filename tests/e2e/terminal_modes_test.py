@@ -7,6 +7,9 @@ Cases (--case):
 - exception: an exception that escapes the program while its dialog is shown (the probe's
   button throws) is reported on standard error once the terminal is back in the mode it was
   found in;
+- lost: the probe's standard output stops being the terminal before its dialog is shown: the
+  dialog ends as one that cannot be shown (255, one line on standard error) instead of running
+  where nobody can see or close it;
 - hangup: the terminal goes away (its other end closed) while the dialog is shown, and it is
   not the program's controlling terminal, so no SIGHUP comes: the dialog is closed as the user
   would close it (exit 2) rather than the program spinning on a terminal that is always
@@ -80,6 +83,19 @@ def exception(tmp, env, probe):
         terminal.stop()
 
 
+def lost(tmp, env, probe):
+    terminal = Terminal(tmp, env, [probe, "lose-terminal"])
+    try:
+        code = terminal.wait_exit()
+        lines = terminal.stderr().splitlines()
+        check(code == 255 and len(lines) == 1, f"exit code {code}, stderr {terminal.stderr()!r}")
+        before, after = terminal.stty()
+        check(before and before == after, f"the terminal's mode changed:\nbefore: {before}\nafter:  {after}")
+        print(f"the terminal lost before the dialog showed: exit 255, {lines[0]!r}")
+    finally:
+        terminal.stop()
+
+
 def hangup(tmp, env, program):
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -147,7 +163,7 @@ def monochrome(tmp, env, program):
             terminal.stop()
 
 
-CASES = {"signals": signals, "exception": exception, "hangup": hangup, "repaint": repaint, "monochrome": monochrome}
+CASES = {"signals": signals, "exception": exception, "lost": lost, "hangup": hangup, "repaint": repaint, "monochrome": monochrome}
 
 
 def main():

@@ -105,10 +105,15 @@ void TerminalBackend::windowChanged(const WindowView& view, Change what) {
 void TerminalBackend::iconChanged(HWND, IconSize, const IconImage&) {}
 
 void TerminalBackend::showOrHide() {
-  if (m_model.topDialog()) {
-    // A terminal that will not take ncurses' mode was checked for when the backend was chosen;
-    // should it refuse now, the dialog runs unseen until the user's Ctrl+C or a signal.
-    TerminalMode::enter();
+  if (const ShownWindow* top = m_model.topDialog()) {
+    // The terminal was checked when the backend was chosen; should it refuse ncurses' mode now
+    // (gone meanwhile), the dialog cannot be shown, and ends as a dialog that cannot be shown
+    // does, with -1, rather than run unseen with nobody able to close it.
+    if (!TerminalMode::enter()) {
+      HWND dialog = top->handle;
+      EndDialog(dialog, -1);
+      SetLastError(ERROR_NOT_READY);
+    }
   } else {
     TerminalMode::leave();
   }

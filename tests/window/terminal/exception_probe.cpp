@@ -1,7 +1,13 @@
 // A program for the terminal tests: the program's own dialog template, shown on the window
 // backend the environment chooses, with a dialog procedure that throws when its button is
 // pressed; the exception escapes WinMain to the start routine, as any that escapes the program.
+// With the command line "lose-terminal", its standard output stops being the terminal while the
+// dialog initialises, before it is shown.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
+#include <string>
 
 #include "platform/resources.h"
 #include "platform/start.h"
@@ -11,9 +17,15 @@ namespace {
 
 constexpr int kMainDialog = 129;
 constexpr int kToggleButton = 1002;
+bool g_loseTerminal = false;
 
 INT_PTR CALLBACK throwingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
+    if (g_loseTerminal) {
+      const int nowhere = open("/dev/null", O_WRONLY);
+      dup2(nowhere, STDOUT_FILENO);
+      close(nowhere);
+    }
     // In the middle of the screen, as the program's dialog centres itself.
     RECT frame{};
     GetWindowRect(dialog, &frame);
@@ -35,7 +47,8 @@ INT_PTR CALLBACK throwingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  g_loseTerminal = commandLine && std::u16string(commandLine).find(u"lose-terminal") != std::u16string::npos;
   HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(kMainDialog), RT_DIALOG);
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   if (!loaded) {
