@@ -118,11 +118,21 @@ def idle(env):
     try:
         ours.read_until(lambda out: b"Disable" in out, "radiolet's dialog")
         bare.read_until(lambda out: b"Disable" in out, "the bare screen")
-        # Any byte either writes while it should be idle is a wakeup too, and shows here.
         before = {name: snapshot(p.proc.pid) for name, p in (("radiolet", ours), ("bare", bare))}
-        ready, _, _ = select.select([ours.master, bare.master], [], [], IDLE_SECONDS)
-        if ready:
-            fail("a program wrote to its terminal while it should have been idle")
+        # The terminals are read throughout, so that the tail of a first draw still in the pty
+        # never holds a writer up; what arrives during the interval is counted and shown.
+        written = {ours.master: 0, bare.master: 0}
+        end = time.monotonic() + IDLE_SECONDS
+        while (left := end - time.monotonic()) > 0:
+            ready, _, _ = select.select(list(written), [], [], left)
+            for fd in ready:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    fail("a program ended while it should have been idle")
+                written[fd] += len(chunk)
         after = {name: snapshot(p.proc.pid) for name, p in (("radiolet", ours), ("bare", bare))}
     finally:
         ours.stop()
@@ -130,7 +140,8 @@ def idle(env):
     (w_ours, c_ours), (w_bare, c_bare) = delta(before["radiolet"], after["radiolet"]), delta(before["bare"], after["bare"])
     ratio = "n/a (baseline 0)" if w_bare == 0 else f"{w_ours / w_bare:.2f}x"
     print(f"terminal: wakeups over {IDLE_SECONDS:.0f} s idle: radiolet {w_ours}, bare ncurses screen {w_bare}, "
-          f"ratio {ratio} (aim: 0)")
+          f"ratio {ratio} (aim: 0); bytes written meanwhile: radiolet {written[ours.master]}, "
+          f"bare {written[bare.master]}")
     ratio = "n/a (baseline 0)" if c_bare == 0 else f"{c_ours / c_bare:.2f}x"
     print(f"terminal: CPU time over {IDLE_SECONDS:.0f} s idle: radiolet {c_ours} ms, bare ncurses screen {c_bare} ms, "
           f"ratio {ratio} (aim: 0)")
