@@ -106,6 +106,10 @@ class Watch:
     def heard_since(self, mark, role, types=TEXT_EVENTS):
         return any(r == role and t.startswith(types) for t, r in self.heard[mark:])
 
+    def count_since(self, mark, role, event_type):
+        """How many events of the type came from an accessible of the role since the mark."""
+        return sum(1 for t, r in self.heard[mark:] if r == role and t == event_type)
+
     def wait_for_dialog(self, pid, pidfd, timeout=DEADLINE):
         found = []
 

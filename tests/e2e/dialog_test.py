@@ -276,6 +276,50 @@ def window_manager(run):
     run.expect_exit(CANCELLED, "after Esc")
 
 
+def blocked_enable(run):
+    """A radio soft-blocked through rfkill (as desktops and airplane mode block it): one press of
+    Enable lifts the block, and the texts change once, to on, when the adapter is on and
+    discoverable."""
+    import pyatspi
+    run.expect_texts(OFF, "soft-blocked at start")
+    mark = run.desktop.watch.mark()
+    run.act_and_follow(run.click, ON)
+    run.expect_radio(True, "after Enable on a soft-blocked radio")
+    label_changes = run.desktop.watch.count_since(mark, pyatspi.ROLE_LABEL, "object:text-changed:insert")
+    check(label_changes == 1, f"the label changed {label_changes} times for one press")
+    run.key("Escape")
+    run.expect_exit(CANCELLED, "after Esc")
+
+
+def hard_blocked_press(run):
+    """A hardware switch holds the radio off: a press changes nothing, radiolet-radio says why, and
+    once the switch is turned back the window follows the radio on."""
+    run.expect_texts(OFF, "hard-blocked at start")
+    run.click()
+    code, stderr = run.radio.tool_run("on")
+    check(code == 1, f"radiolet-radio on: exit {code}")
+    check(stderr == "radiolet-radio: cannot switch the radio on: the radio is blocked by a hardware switch\n",
+          f"radiolet-radio on said {stderr!r}")
+    run.expect_radio(False, "after a press and radiolet-radio on")
+    run.expect_texts(OFF, "after a press on a hard-blocked radio")
+    # Turned back by hand: BlueZ's auto-enable powers the adapter, and the window follows it.
+    run.act_and_follow(lambda: run.radio.block(False, False), ON)
+    run.key("Escape")
+    run.expect_exit(CANCELLED, "after Esc")
+
+
+def outside_block(run):
+    """A block applied from outside while the window is open (airplane mode, a hot key) turns the
+    texts to disabled; Enable then lifts it again."""
+    run.expect_texts(ON, "radio on at start")
+    run.act_and_follow(lambda: run.radio.block(True, False), OFF)
+    run.expect_radio(False, "after the block")
+    run.act_and_follow(run.click, ON)
+    run.expect_radio(True, "after Enable")
+    run.key("Escape")
+    run.expect_exit(CANCELLED, "after Esc")
+
+
 # name: (radio on at start, the desktop (Desktop's arguments), the scenario)
 SCENARIOS = {
     "start-on-click-and-keys": (True, {}, start_on_click_and_keys),
@@ -286,6 +330,9 @@ SCENARIOS = {
     "text-scaling": (True, {"xsettings": {"Xft/DPI": 144 * 1024}}, large_text),
     "window-manager": (True, {"window_manager": "openbox"}, window_manager),
     "hung-daemon-presses": (True, {}, hung_daemon_presses),
+    "blocked-enable": (False, {}, blocked_enable),
+    "hard-blocked-press": (False, {}, hard_blocked_press),
+    "outside-block": (True, {}, outside_block),
 }
 
 

@@ -2,6 +2,7 @@
 with radiolet-radio, and BlueZ's mock on a private system bus, switched through its Powered
 property."""
 
+import json
 import os
 import signal
 import subprocess
@@ -49,24 +50,41 @@ class BluezMock:
     name = "bluez"
     ADAPTER = "/org/bluez/hci0"
 
+    # The program reads rfkill here: nothing is there unless the mock serves a fake device.
+    RFKILL = "rfkill"
+
+    def _mock_args(self):
+        return ["-t", "bluez5"]
+
     def __init__(self, tmp, base_env, tool):
         self._started = []
         self.connection = None
+        self.tool = tool
+        self.rfkill = os.path.join(tmp, self.RFKILL)
         try:
             daemon, address = start_bus(base_env, tmp, "system bus")
             self._started.append(daemon)
-            self.env = dict(base_env, RADIOLET_RADIO="bluez", DBUS_SYSTEM_BUS_ADDRESS=address)
+            self.env = dict(base_env, RADIOLET_RADIO="bluez", DBUS_SYSTEM_BUS_ADDRESS=address,
+                            RADIOLET_RFKILL_DEVICE=self.rfkill)
             self.connection = bus.connect(address)
-            mock = Started("dbusmock", ["/usr/bin/python3", "-m", "dbusmock", "--system", "-t", "bluez5"],
+            mock = Started("dbusmock", ["/usr/bin/python3", "-m", "dbusmock", "--system", *self._mock_args()],
                            self.env, stdout=subprocess.DEVNULL, stderr=sys.stderr)
             self._started.append(mock)
             self._mock = mock
             bus.wait_for_name(self.connection, "org.bluez", "the BlueZ mock on the system bus")
+            self._before_adapter()
             bus.call(self.connection, "org.bluez", "/org/bluez", "org.bluez.Mock", "AddAdapter",
                      GLib.Variant("(ss)", ("hci0", "radiolet-test")), reply="(s)")
+            self._after_adapter()
         except BaseException:
             self.stop()
             raise
+
+    def _before_adapter(self):
+        pass
+
+    def _after_adapter(self):
+        pass
 
     def _property(self, name):
         reply = bus.call(self.connection, "org.bluez", self.ADAPTER, "org.freedesktop.DBus.Properties", "Get",
@@ -101,4 +119,48 @@ class BluezMock:
             started.stop()
 
 
-RADIOS = {"sim": SimRadio, "bluez": BluezMock}
+class BluetoothdMock(BluezMock):
+    """BlueZ as bluetoothd 5.66 answers (tests/bluetooth/bluez/bluez5_rfkill.py) with a fake rfkill
+    device for hci0, blocked at the start as the subclass says."""
+    TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bluetooth", "bluez",
+                            "bluez5_rfkill.py")
+    AUTO_ENABLE = True
+    BLOCKS = (False, False)  # (soft, hard) at the start
+
+    def _mock_args(self):
+        parameters = {"rfkill": self.rfkill, "auto_enable": self.AUTO_ENABLE}
+        return ["-t", self.TEMPLATE, "-p", json.dumps(parameters)]
+
+    def _before_adapter(self):
+        bus.call(self.connection, "org.bluez", "/org/bluez", "org.radiolet.MockRfkill", "AddDevice",
+                 GLib.Variant("(uys)", (0, 2, "hci0")))
+
+    def _after_adapter(self):
+        if any(self.BLOCKS):
+            self.block(*self.BLOCKS)
+
+    def block(self, soft, hard):
+        """A block or unblock from outside the program: a key, a switch, another program."""
+        bus.call(self.connection, "org.bluez", "/org/bluez", "org.radiolet.MockRfkill", "SetBlocks",
+                 GLib.Variant("(ubb)", (0, soft, hard)))
+
+    def tool_run(self, *args):
+        """radiolet-radio run to its end: (exit code, standard error)."""
+        done = subprocess.run([self.tool, *args], env=self.env, capture_output=True, text=True, timeout=DEADLINE)
+        return done.returncode, done.stderr
+
+
+class SoftBlocked(BluetoothdMock):
+    BLOCKS = (True, False)
+
+
+class SoftBlockedNoAutoEnable(SoftBlocked):
+    AUTO_ENABLE = False
+
+
+class HardBlocked(BluetoothdMock):
+    BLOCKS = (False, True)
+
+
+RADIOS = {"sim": SimRadio, "bluez": BluezMock, "bluez-rfkill": BluetoothdMock, "bluez-soft-blocked": SoftBlocked,
+          "bluez-soft-blocked-no-auto-enable": SoftBlockedNoAutoEnable, "bluez-hard-blocked": HardBlocked}
