@@ -1,0 +1,165 @@
+// A press of Enable on an rfkill soft-blocked radio to the window's new text, against the same press on
+// a radio that is merely off; and how long the dialog's thread stays inside BthSetMode in each case.
+//
+// In one process: WinMain on the headless window backend, the bluez backend on the tests' BlueZ that
+// answers as bluetoothd 5.66 does (bluez5_rfkill.py, power transitions of kTransitionMs, auto-enable
+// on) with its fake rfkill device, on a private bus. Each round turns the radio off from outside (a soft
+// block, or Powered false), waits for the window to show it, then presses Enable and times the press to
+// "Bluetooth is enabled.". The time inside BthSetMode is measured around the backend's setMode, on the
+// dialog's thread that calls it. Printed: medians and means, and the ratios; nothing passes or fails
+// on a clock.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BluezBackend.h"
+#include "Deadline.h"
+#include "Latch.h"
+#include "MockBluez.h"
+#include "PrivateBus.h"
+#include "Statistics.h"
+#include "bluetooth/Testing.h"
+#include "headless/HeadlessTesting.h"
+#include "kernel/Testing.h"
+#include "platform/start.h"
+#include "platform/window.h"
+#include "resource.h"
+
+namespace {
+
+namespace hl = plat::window::headless;
+using Clock = std::chrono::steady_clock;
+using radiolet::test::kDeadline;
+constexpr int kRounds = 15;
+constexpr int kTransitionMs = 20;
+
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void fail(const char* what) {
+  std::fprintf(stderr, "rfkill_enable_bench: %s\n", what);
+  std::exit(1);
+}
+
+// The bluez backend with a stopwatch around setMode: the stack calls it on the caller's thread.
+class TimedBackend : public plat::bluetooth::Backend {
+ public:
+  explicit TimedBackend(std::unique_ptr<Backend> inner) : m_inner(std::move(inner)) {}
+  void start(PowerListener listener) override { m_inner->start(std::move(listener)); }
+  int getMode(DWORD& mode) override { return m_inner->getMode(mode); }
+  int setMode(DWORD mode) override {
+    const auto start = Clock::now();
+    const int result = m_inner->setMode(mode);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_inside.push_back(milliseconds(Clock::now() - start));
+    return result;
+  }
+  std::vector<double> takeInside() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::move(m_inside);
+  }
+
+ private:
+  std::unique_ptr<Backend> m_inner;
+  std::mutex m_mutex;
+  std::vector<double> m_inside;
+};
+
+struct Figures {
+  std::vector<double> pressToText;
+  std::vector<double> insideSetMode;
+};
+
+}  // namespace
+
+int main() {
+  setenv("RADIOLET_WINDOW", "headless", 1);
+  radiolet::testbus::PrivateBus bus;
+  radiolet::testbus::MockBluez bluez(bus);
+  setenv("RADIOLET_RFKILL_DEVICE", bluez.rfkillPath().c_str(), 1);
+  radiolet::testbus::MockBluez::Bluetoothd setup;
+  setup.delayMs = kTransitionMs;
+  bluez.startLikeBluetoothd(setup);
+  bluez.rfkillAdd(0, 2, "hci0");
+  bluez.addAdapter("hci0");
+
+  auto made = plat::bluetooth::createBluezBackend();
+  if (!made) {
+    fail("the mock BlueZ was not taken for a radio");
+  }
+  auto timed = std::make_unique<TimedBackend>(std::move(made));
+  TimedBackend* backend = timed.get();
+  plat::bluetooth::testing::useBackend(std::move(timed));
+
+  radiolet::test::Latch listening;
+  plat::kernel::testing::onWaitBlocks([&](DWORD) {
+    if (plat::bluetooth::testing::registeredQueueCount() > 0) {
+      listening.open();
+    }
+  });
+  std::u16string line;
+  std::thread program([&] { WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT); });
+  HWND dialog = hl::waitForDialog(kDeadline);
+  if (!dialog || !listening.wait(kDeadline)) {
+    fail("no dialog listening to the radio");
+  }
+  plat::kernel::testing::onWaitBlocks(nullptr);
+  HWND text = hl::control(dialog, IDC_STATE_TEXT);
+
+  auto measure = [&](bool blocked) {
+    Figures figures;
+    for (int k = 0; k < kRounds; ++k) {
+      if (blocked) {
+        bluez.rfkillSetBlocks(0, true, false);
+      } else {
+        bluez.setFromOutside("hci0", "Powered", "false");
+      }
+      if (!hl::waitForText(text, u"Bluetooth is disabled.", kDeadline)) {
+        fail("the window did not show the radio off");
+      }
+      backend->takeInside();
+      const auto start = Clock::now();
+      if (!hl::clickButton(dialog, IDC_TOGGLE_BUTTON, kDeadline)) {
+        fail("the press was not handled");
+      }
+      if (!hl::waitForText(text, u"Bluetooth is enabled.", kDeadline)) {
+        fail("Enable did not bring the radio on");
+      }
+      figures.pressToText.push_back(milliseconds(Clock::now() - start));
+      for (double inside : backend->takeInside()) {
+        figures.insideSetMode.push_back(inside);
+      }
+    }
+    return figures;
+  };
+  const Figures unblocked = measure(false);
+  const Figures blocked = measure(true);
+
+  if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) {
+    fail("could not close the dialog");
+  }
+  program.join();
+  plat::bluetooth::testing::useBackend(nullptr);
+
+  using radiolet::bench::mean;
+  using radiolet::bench::median;
+  std::printf("Enable pressed to \"Bluetooth is enabled.\", %d rounds each, power transitions of %d ms\n", kRounds,
+              kTransitionMs);
+  std::printf("  soft-blocked  median %8.1f ms  mean %8.1f ms  (unblock, BlueZ sees it, auto-enable, discoverable)\n",
+              median(blocked.pressToText), mean(blocked.pressToText));
+  std::printf("  off           median %8.1f ms  mean %8.1f ms  (baseline: Powered, then Discoverable)\n",
+              median(unblocked.pressToText), mean(unblocked.pressToText));
+  std::printf("  ratio         median %8.2fx    mean %8.2fx\n",
+              median(blocked.pressToText) / median(unblocked.pressToText),
+              mean(blocked.pressToText) / mean(unblocked.pressToText));
+  std::printf("dialog's thread inside BthSetMode per press (it waits at most 100 ms, then the switch goes on)\n");
+  std::printf("  soft-blocked  median %8.1f ms  max %8.1f ms\n", median(blocked.insideSetMode),
+              radiolet::bench::quantile(blocked.insideSetMode, 1.0));
+  std::printf("  off           median %8.1f ms  max %8.1f ms\n", median(unblocked.insideSetMode),
+              radiolet::bench::quantile(unblocked.insideSetMode, 1.0));
+  return 0;
+}
