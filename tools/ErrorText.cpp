@@ -17,6 +17,7 @@ constexpr Words kWords[] = {
     {ERROR_TIMEOUT, "the radio did not answer in time"},
     {ERROR_OPERATION_ABORTED, "the change was cut short"},
     {ERROR_GEN_FAILURE, "the radio refused the change"},
+    {ERROR_WRITE_PROTECT, "the simulated radio's state cannot be written here"},
     {ERROR_NOT_ENOUGH_MEMORY, "out of memory"},
     {ERROR_OUTOFMEMORY, "out of memory"},
     {ERROR_TOO_MANY_OPEN_FILES, "too many open files"},

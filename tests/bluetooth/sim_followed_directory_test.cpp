@@ -156,8 +156,8 @@ TEST_P(SimUnfitTest, IsRefusedAsAtStartUntilItIsFitAgain) {
   c.make(m_dir, aside);
   EXPECT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_DOWN) << "a radio it may not use is down";
   DWORD mode = 99;
-  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_DEV_NOT_EXIST));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_DEV_NOT_EXIST));
   const std::string target = std::string(c.wouldWrite) == "dir" ? m_dir : aside;
   EXPECT_EQ(contentOf(target + "/mode"), "<missing>") << "nothing was written there";
 
@@ -195,8 +195,8 @@ TEST_F(SimFollowedDirectoryTest, ADirectoryOpenedToOthersInPlaceIsRefusedUntilPr
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
   // Off already: being refused is no edge, but the radio cannot be read or switched.
   DWORD mode = 99;
-  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_DEV_NOT_EXIST));
+  EXPECT_EQ(BthSetMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_DEV_NOT_EXIST));
   EXPECT_EQ(contentOf(m_dir + "/mode"), "0\n");
   ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);
   ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);

@@ -1,10 +1,12 @@
 // The simulated radio's state file: what each content reads as, and writes that are never seen half done.
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,7 @@ struct ContentCase : radiolet::test::NamedCase {
   bool exists;
   std::string content;
   DWORD mode;
+  bool garbled = false;  // there, but no mode
 };
 
 class ModeFileContentTest : public ModeFileTest, public ::testing::WithParamInterface<ContentCase> {};
@@ -48,26 +51,29 @@ TEST_P(ModeFileContentTest, ReadsAsTheModeOrAsAFreshRadio) {
   if (c.exists) {
     std::ofstream(path(), std::ios::binary) << c.content;
   }
-  EXPECT_EQ(ModeFile(m_fd).read(), c.mode);
+  bool garbled = !c.garbled;
+  EXPECT_EQ(ModeFile(m_fd).read(&garbled), c.mode);
+  EXPECT_EQ(garbled, c.garbled);
 }
 
 constexpr DWORD kFresh = ModeFile::kFreshMode;
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, ModeFileContentTest,
-    ::testing::Values(ContentCase{"Missing", false, "", kFresh}, ContentCase{"Empty", true, "", kFresh},
+    ::testing::Values(ContentCase{"Missing", false, "", kFresh}, ContentCase{"Empty", true, "", kFresh, true},
                       ContentCase{"Off", true, "0\n", 0}, ContentCase{"Connectable", true, "1\n", 1},
                       ContentCase{"Discoverable", true, "2\n", 2}, ContentCase{"NoNewline", true, "0", 0},
-                      ContentCase{"ModeOutOfRange", true, "3\n", kFresh},
-                      ContentCase{"TwoDigits", true, "20\n", kFresh}, ContentCase{"TrailingJunk", true, "0\nx", kFresh},
-                      ContentCase{"Words", true, "off\n", kFresh},
-                      ContentCase{"NulByte", true, std::string("\0", 1), kFresh},
+                      ContentCase{"ModeOutOfRange", true, "3\n", kFresh, true},
+                      ContentCase{"TwoDigits", true, "20\n", kFresh, true},
+                      ContentCase{"TrailingJunk", true, "0\nx", kFresh, true},
+                      ContentCase{"Words", true, "off\n", kFresh, true},
+                      ContentCase{"NulByte", true, std::string("\0", 1), kFresh, true},
                       ContentCase{"DigitAfterNul", true,
                                   std::string("\0"
                                               "0",
                                               2),
-                                  kFresh},
-                      ContentCase{"LeadingSpace", true, " 0\n", kFresh}),
+                                  kFresh, true},
+                      ContentCase{"LeadingSpace", true, " 0\n", kFresh, true}),
     radiolet::test::caseName);
 
 TEST_F(ModeFileTest, FreshRadioIsOn) { EXPECT_NE(ModeFile::kFreshMode, 0u); }

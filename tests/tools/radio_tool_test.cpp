@@ -171,6 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "radiolet-radio: cannot reach the system bus: Could not connect: No such file or directory\n"}),
     radiolet::test::caseName);
 
+TEST_F(RadioToolTest, AGarbledModeFileIsSaidOnceAndReadsAsAFreshRadio) {
+  m_radio.writeModeFile("radio=off\n");
+  std::string err;
+  EXPECT_EQ(run({"status"}, &err), std::make_pair(0, std::string("on (connectable)\n")));
+  EXPECT_EQ(err, "radiolet-radio: the simulated radio's mode file " + m_radio.dir() +
+                     "/mode is garbled; it reads as a fresh radio (on)\n");
+}
+
 TEST_F(RadioToolTest, VerboseAddsThePlatformsNumber) {
   std::string err;
   auto tool = std::make_unique<ChildProcess>(

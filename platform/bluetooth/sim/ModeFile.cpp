@@ -20,7 +20,8 @@ int errorOf(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
-      return static_cast<int>(ERROR_ACCESS_DENIED);
+      // Not ERROR_ACCESS_DENIED: that is a radio held off by a switch; this is a file we may not write.
+      return static_cast<int>(ERROR_WRITE_PROTECT);
     case ENOSPC:
     case EDQUOT:
     case ENOMEM:
@@ -49,7 +50,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-DWORD ModeFile::read() const {
+DWORD ModeFile::read(bool* garbled) const {
+  if (garbled != nullptr) {
+    *garbled = false;
+  }
   const int fd = ::openat(m_dirFd, kName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return kFreshMode;
@@ -63,6 +67,10 @@ DWORD ModeFile::read() const {
   ::close(fd);
   const bool digit = n >= 1 && buffer[0] >= '0' && buffer[0] <= '2';
   const bool valid = digit && (n == 1 || (n == 2 && buffer[1] == '\n'));
+  // A file that cannot be read at all (a directory in its place) has no content to call garbled.
+  if (garbled != nullptr) {
+    *garbled = !valid && n >= 0;
+  }
   return valid ? static_cast<DWORD>(buffer[0] - '0') : kFreshMode;
 }
 

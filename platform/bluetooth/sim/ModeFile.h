@@ -16,8 +16,9 @@ class ModeFile {
   explicit ModeFile(int dirFd) : m_dirFd(dirFd) {}
 
   // The mode now: 0, 1 or 2. A file that is missing, empty, unreadable or holds anything but one digit
-  // from 0 to 2 (with an optional newline) reads as a fresh radio.
-  DWORD read() const;
+  // from 0 to 2 (with an optional newline) reads as a fresh radio. garbled, when given, is set to
+  // whether there was content and it was no mode (something other than this program wrote it).
+  DWORD read(bool* garbled = nullptr) const;
   // ERROR_SUCCESS once the file says mode (written to a temporary file and renamed over the old one, so
   // readers see the old or the new mode, never a half-written file), or a platform error code.
   int write(DWORD mode);

@@ -40,12 +40,14 @@ int SimBackend::read(DWORD& mode) {
   tellRefusal(reason);
   if (dir == nullptr) {
     if (!reason.empty()) {
-      return static_cast<int>(ERROR_ACCESS_DENIED);
+      return static_cast<int>(ERROR_DEV_NOT_EXIST);
     }
     mode = ModeFile::kFreshMode;
     return static_cast<int>(ERROR_SUCCESS);
   }
-  mode = ModeFile(dir->fd()).read();
+  bool garbled = false;
+  mode = ModeFile(dir->fd()).read(&garbled);
+  tellGarbled(garbled);
   return static_cast<int>(ERROR_SUCCESS);
 }
 
@@ -57,7 +59,7 @@ int SimBackend::setMode(DWORD mode) {
   const std::shared_ptr<OpenDirectory> dir = m_directory.current(true, reason);
   tellRefusal(reason);
   if (dir == nullptr) {
-    return static_cast<int>(ERROR_ACCESS_DENIED);
+    return static_cast<int>(ERROR_DEV_NOT_EXIST);
   }
   const int result = ModeFile(dir->fd()).write(mode);
   // This process's own switch is its event at once, before the call returns; the watcher's later report
@@ -86,6 +88,15 @@ void SimBackend::tellRefusal(const std::string& reason) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason.c_str());
   }
   m_refusal = reason;
+}
+
+void SimBackend::tellGarbled(bool garbled) {
+  std::lock_guard<std::mutex> lock(m_refusalMutex);
+  if (garbled && !m_garbledTold) {
+    std::cerr << program_invocation_short_name << ": the simulated radio's mode file " << m_directory.path() << "/"
+              << ModeFile::kName << " is garbled; it reads as a fresh radio (on)" << std::endl;
+  }
+  m_garbledTold = garbled;
 }
 
 }  // namespace plat::bluetooth::sim

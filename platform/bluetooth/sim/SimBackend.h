@@ -20,9 +20,9 @@ class SimBackend : public Backend {
 
   void start(PowerListener listener) override;
   // While the directory is missing the radio reads as a new one would (ModeFile::kFreshMode); while it
-  // is refused, ERROR_ACCESS_DENIED.
+  // is refused, ERROR_DEV_NOT_EXIST (no radio there; the reason has been told on standard error).
   int getMode(DWORD& mode) override;
-  // Makes the directory again when it is missing; ERROR_ACCESS_DENIED while it is refused.
+  // Makes the directory again when it is missing; ERROR_DEV_NOT_EXIST while it is refused.
   int setMode(DWORD mode) override;
 
  private:
@@ -33,12 +33,15 @@ class SimBackend : public Backend {
   void report();
   // Says why the directory is refused, once for each new reason.
   void tellRefusal(const std::string& reason);
+  // Says once that the mode file is garbled, until it reads well again.
+  void tellGarbled(bool garbled);
 
   SimDirectory m_directory;
   std::mutex m_mutex;
   PowerListener m_listener;
   std::mutex m_refusalMutex;
-  std::string m_refusal;  // the reason last told, empty while the directory is fine
+  std::string m_refusal;       // the reason last told, empty while the directory is fine
+  bool m_garbledTold = false;  // under m_refusalMutex
   // Last: its thread, which calls report(), is joined before anything else goes.
   std::unique_ptr<DirectoryWatcher> m_watcher;
 };
