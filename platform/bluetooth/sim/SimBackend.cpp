@@ -93,8 +93,8 @@ void SimBackend::tellRefusal(const std::string& reason) {
 void SimBackend::tellGarbled(bool garbled) {
   std::lock_guard<std::mutex> lock(m_refusalMutex);
   if (garbled && !m_garbledTold) {
-    std::cerr << program_invocation_short_name << ": the simulated radio's mode file " << m_directory.path() << "/"
-              << ModeFile::kName << " is garbled; it reads as a fresh radio (on)" << std::endl;
+    std::fprintf(stderr, "%s: the simulated radio's mode file %s/%s is garbled; it reads as a fresh radio (on)\n",
+                 program_invocation_short_name, m_directory.path().c_str(), ModeFile::kName);
   }
   m_garbledTold = garbled;
 }
