@@ -14,12 +14,13 @@ BUILD := build-$(SANITIZE)
 endif
 
 # What each target needs: the package sets of scripts/install-deps.sh, and whether the tests
-# are configured. `make run` and `make install` need the build set alone; `make test` also
-# builds and checks the Debian package.
+# are configured. `make run` and `make install` need the build set alone: they make a new build
+# folder without the tests and keep an existing one as it is. `make test` also builds and
+# checks the Debian package.
 DEPS := build test
 TESTING := ON
 run install: DEPS := build
-run install: TESTING := OFF
+run install: TESTING := $(if $(wildcard $(BUILD)/CMakeCache.txt),,OFF)
 test: DEPS := build test package
 deb: DEPS := build package
 
@@ -32,7 +33,7 @@ deps:
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADIOLET_SANITIZE=$(SANITIZE) \
-	  -DBUILD_TESTING=$(TESTING) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	  $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
