@@ -6,8 +6,8 @@
 // on) with its fake rfkill device, on a private bus. Each round turns the radio off from outside (a soft
 // block, or Powered false), waits for the window to show it, then presses Enable and times the press to
 // "Bluetooth is enabled.". The time inside BthSetMode is measured around the backend's setMode, on the
-// dialog's thread that calls it. Printed: medians and means, and the ratios; nothing passes or fails
-// on a clock.
+// dialog's thread that calls it; also for three presses on a BlueZ that has stopped answering. Printed:
+// medians and means, and the ratios; nothing passes or fails on a clock.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +139,18 @@ int main() {
   const Figures unblocked = measure(false);
   const Figures blocked = measure(true);
 
+  // A BlueZ that stops answering: the first press hands its switch on after the window thread's wait,
+  // the presses after it join the switch in flight.
+  bluez.freeze();
+  backend->takeInside();
+  for (int k = 0; k < 3; ++k) {
+    if (!hl::clickButton(dialog, IDC_TOGGLE_BUTTON, kDeadline)) {
+      fail("a press on a silent BlueZ was not handled");
+    }
+  }
+  const std::vector<double> silent = backend->takeInside();
+  bluez.thaw();
+
   if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) {
     fail("could not close the dialog");
   }
@@ -161,5 +173,9 @@ int main() {
               radiolet::bench::quantile(blocked.insideSetMode, 1.0));
   std::printf("  off           median %8.1f ms  max %8.1f ms\n", median(unblocked.insideSetMode),
               radiolet::bench::quantile(unblocked.insideSetMode, 1.0));
+  if (silent.size() == 3) {
+    std::printf("  silent BlueZ  first press %6.1f ms, then %.1f ms and %.1f ms  (its budget is 2000 ms)\n", silent[0],
+                silent[1], silent[2]);
+  }
   return 0;
 }
