@@ -2,8 +2,8 @@
 // The one interface every Bluetooth backend implements; the core (Stack) owns one of them.
 #include <functional>
 #include <memory>
-#include <string>
 
+#include "backends/BackendEntry.h"
 #include "platform/types.h"
 
 namespace plat::bluetooth {
@@ -24,16 +24,8 @@ class Backend {
   virtual int setMode(DWORD mode) = 0;
 };
 
-// One registry row: create() returns null when the backend cannot run here.
-struct BackendEntry {
-  const char* name;
-  std::unique_ptr<Backend> (*create)();
-  // Used instead of create() when RADIOLET_RADIO names this backend, for a backend that can run in
-  // conditions the automatic choice should not settle for (bluez before org.bluez is up). Null: create().
-  std::unique_ptr<Backend> (*createNamed)() = nullptr;
-  // Why the latest create() or createNamed() of this process returned null, in words for the user (as
-  // "cannot reach the system bus: ..."); empty when it did not say. Null: the backend never says.
-  std::string (*failure)() = nullptr;
-};
+// The Bluetooth area's registry rows (see backends/BackendEntry.h).
+using BackendEntry = backends::Entry<Backend>;
+using BackendRows = backends::Rows<Backend>;
 
 }  // namespace plat::bluetooth

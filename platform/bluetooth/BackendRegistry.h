@@ -1,12 +1,10 @@
 #pragma once
-// The backends this build has, in the order they are tried.
-#include <vector>
-
+// The Bluetooth backends built into this program, in the order they are tried.
 #include "Backend.h"
 
 namespace plat::bluetooth {
 
-// The rows, most real first (bluez when built, then sim); the build generates this list.
-const std::vector<BackendEntry>& registeredBackends();
+// The rows, most real first (bluez when built, then sim); cmake/BackendRegistry.cmake generates them.
+BackendRows backendRegistry();
 
 }  // namespace plat::bluetooth

@@ -2,13 +2,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "BackendChoice.h"
 #include "BackendRegistry.h"
+#include "ChoiceReport.h"
 
 namespace plat::bluetooth {
 
@@ -26,7 +25,9 @@ std::string* g_earlyNote = nullptr;
 
 // The stack on the backend chosen now; what the choice has to say is added to note.
 Stack* makeStack(std::string& note) {
-  return new Stack(chooseBackend(std::getenv("RADIOLET_RADIO"), registeredBackends(), note));
+  BackendChoice choice = backends::chooseFromEnvironment(kBackendArea, backendRegistry());
+  reportChoice(choice, note);
+  return new Stack(std::move(choice.backend));
 }
 
 void tell(const std::string& note) {
@@ -80,7 +81,7 @@ void startProcessStack() {
     return;
   }
   // Made here, before the exit handler is registered, so that the registry outlives it.
-  registeredBackends();
+  backendRegistry();
   registerExitHandlerLocked();
   g_earlyNote = new std::string;
   g_maker = new std::thread([] { g_madeEarly = makeStack(*g_earlyNote); });

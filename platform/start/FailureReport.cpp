@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "window/BackendChoice.h"
+#include "window/ProcessBackend.h"
 
 namespace plat::start {
 

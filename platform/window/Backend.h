@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/BackendEntry.h"
 #include "platform/types.h"
 
 struct HWND__;
@@ -104,14 +105,8 @@ class Backend {
   virtual void runLoop(LoopDriver& driver) = 0;
 };
 
-// One registry row: create() returns null when the backend cannot run here, and then
-// failure() (may be null) says why in one line. A row with onlyWhenNamed is tried only when
-// RADIOLET_WINDOW names it.
-struct BackendEntry {
-  const char* name;
-  std::unique_ptr<Backend> (*create)();
-  const char* (*failure)() = nullptr;
-  bool onlyWhenNamed = false;
-};
+// The window area's registry rows (see backends/BackendEntry.h).
+using BackendEntry = backends::Entry<Backend>;
+using BackendRows = backends::Rows<Backend>;
 
 }  // namespace plat::window

@@ -1,6 +1,6 @@
 #include "BackendNotify.h"
 
-#include "BackendChoice.h"
+#include "ProcessBackend.h"
 #include "WindowTable.h"
 #include "resources/IconTable.h"
 

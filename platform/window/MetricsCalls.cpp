@@ -1,5 +1,5 @@
 // Screen metrics and the work area, as the process's backend gives them.
-#include "BackendChoice.h"
+#include "ProcessBackend.h"
 #include "platform/window.h"
 
 int GetSystemMetrics(int index) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "BackendChoice.h"
 #include "BackendNotify.h"
 #include "DialogCreation.h"
 #include "Dispatch.h"
 #include "Focus.h"
 #include "ModalLoop.h"
 #include "PostedQueue.h"
+#include "ProcessBackend.h"
 #include "ThreadWindows.h"
 #include "WindowTable.h"
 #include "resources/ResourceExtent.h"

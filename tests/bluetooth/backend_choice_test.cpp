@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 #include "NamedCase.h"
-#include "bluetooth/BackendChoice.h"
+#include "bluetooth/ChoiceReport.h"
 
 namespace {
 
+using plat::backends::Asked;
 using plat::bluetooth::Backend;
 using plat::bluetooth::BackendEntry;
 
 // The three ways a backend can be made here, each controlled and counted by the test:
-// bluez's create(), bluez's createNamed(), sim's create().
+// bluez asked automatically, bluez asked by name, sim (asked either way).
 enum Maker { kBluez, kBluezNamed, kSim };
 std::array<bool, 3> g_available;
 std::array<int, 3> g_calls;
@@ -30,13 +30,18 @@ class Made : public Backend {
   Maker maker;
 };
 
-template <Maker M>
-std::unique_ptr<Backend> make() {
-  ++g_calls[M];
-  return g_available[M] ? std::make_unique<Made>(M) : nullptr;
+std::unique_ptr<Backend> make(Maker maker) {
+  ++g_calls[maker];
+  return g_available[maker] ? std::make_unique<Made>(maker) : nullptr;
 }
+std::unique_ptr<Backend> makeBluez(Asked how) { return make(how == Asked::ByName ? kBluezNamed : kBluez); }
+std::unique_ptr<Backend> makeSim(Asked) { return make(kSim); }
+// What every backend says of why it could not run; empty: nothing.
+std::string g_reason;
+const char* reason() { return g_reason.c_str(); }
 
-const std::vector<BackendEntry> kRows = {{"bluez", &make<kBluez>, &make<kBluezNamed>}, {"sim", &make<kSim>}};
+const BackendEntry kRows[] = {{"bluez", &makeBluez, &reason, false}, {"sim", &makeSim, &reason, false}};
+const plat::bluetooth::BackendRows kRegistry{kRows, 2};
 
 struct ChoiceCase : radiolet::test::NamedCase {
   const char* named;
@@ -54,7 +59,10 @@ TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
   g_available = c.available;
   g_calls = {0, 0, 0};
   std::string err;
-  std::unique_ptr<Backend> backend = plat::bluetooth::chooseBackend(c.named, kRows, err);
+  g_reason.clear();
+  plat::bluetooth::BackendChoice choice = plat::backends::choose(plat::bluetooth::kBackendArea, c.named, kRegistry);
+  plat::bluetooth::reportChoice(choice, err);
+  const std::unique_ptr<Backend>& backend = choice.backend;
 
   if (c.chosen < 0) {
     EXPECT_EQ(backend, nullptr);
@@ -62,8 +70,8 @@ TEST_P(BackendChoiceTest, ChoosesAndSaysWhy) {
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(static_cast<Made&>(*backend).maker, c.chosen);
   }
-  EXPECT_EQ(g_calls, c.calls) << "calls of bluez create, bluez createNamed, sim create";
-  const std::string& said = err;
+  EXPECT_EQ(g_calls, c.calls) << "calls of bluez automatically, bluez by name, sim";
+  const std::string said = err;
   if (*c.says == '\0') {
     EXPECT_EQ(said, "");
   } else {
@@ -79,36 +87,44 @@ constexpr std::array<bool, 3> kNothing = {false, false, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, BackendChoiceTest,
-    ::testing::Values(ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
-                      ChoiceCase{
-                          "UnnamedFallsBackToSim", nullptr, kBluezNamedOnly, kSim, {1, 0, 1}, "using the sim radio"},
-                      ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, kSim, {1, 0, 1}, "using the sim radio"},
-                      ChoiceCase{"UnnamedNothingRuns", nullptr, kNothing, -1, {1, 0, 1}, "no radio"},
-                      ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
-                      ChoiceCase{"NamedBluezUsesItsNamedMaker", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
-                      ChoiceCase{"NamedBluezDoesNotFallBack", "bluez", kNoBluez, -1, {0, 1, 0}, "bluez"},
-                      ChoiceCase{"UnknownNameTriesNothing", "wifi", kAll, -1, {0, 0, 0}, "RADIOLET_RADIO=wifi"}),
+    ::testing::Values(
+        ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
+        ChoiceCase{"UnnamedFallsBackToSim",
+                   nullptr,
+                   kBluezNamedOnly,
+                   kSim,
+                   {1, 0, 1},
+                   ": no bluez radio here, using the sim radio (RADIOLET_RADIO chooses one)"},
+        ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, kSim, {1, 0, 1}, "using the sim radio"},
+        ChoiceCase{
+            "UnnamedNothingRuns", nullptr, kNothing, -1, {1, 0, 1}, ": no radio can be used here (tried bluez, sim)"},
+        ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
+        ChoiceCase{"NamedBluezIsAskedByName", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
+        ChoiceCase{"NamedBluezDoesNotFallBack",
+                   "bluez",
+                   kNoBluez,
+                   -1,
+                   {0, 1, 0},
+                   ": the bluez radio named by RADIOLET_RADIO cannot be used here"},
+        ChoiceCase{"UnknownNameTriesNothing",
+                   "wifi",
+                   kAll,
+                   -1,
+                   {0, 0, 0},
+                   ": RADIOLET_RADIO=wifi names no radio; known: bluez, sim"}),
     radiolet::test::caseName);
 
-std::string g_reason;
-std::string reason() { return g_reason; }
-
 TEST(BackendChoiceReasonTest, ABackendThatSaysWhyIsQuotedOnceInTheProgramsName) {
-  const std::vector<BackendEntry> rows = {{"bluez", &make<kBluez>, &make<kBluezNamed>, &reason},
-                                          {"sim", &make<kSim>, nullptr, &reason}};
   g_available = {false, false, false};
   g_reason = "cannot reach the system bus: refused";
   const std::string expected = std::string(program_invocation_short_name) + ": " + g_reason + "\n";
   for (const char* named : {"bluez", "sim", static_cast<const char*>(nullptr)}) {
     std::string err;
-    EXPECT_EQ(plat::bluetooth::chooseBackend(named, rows, err), nullptr);
+    plat::bluetooth::BackendChoice choice = plat::backends::choose(plat::bluetooth::kBackendArea, named, kRegistry);
+    plat::bluetooth::reportChoice(choice, err);
+    EXPECT_EQ(choice.backend, nullptr);
     EXPECT_EQ(err, expected) << (named != nullptr ? named : "unnamed");
   }
-  // A backend with nothing to say gets the general line.
-  g_reason.clear();
-  std::string err;
-  plat::bluetooth::chooseBackend("bluez", rows, err);
-  EXPECT_NE(err.find("the bluez radio named by RADIOLET_RADIO cannot be used here"), std::string::npos);
 }
 
 }  // namespace

@@ -1,37 +1,43 @@
 // Which window backend a process gets, from RADIOLET_WINDOW and the rows that are built in.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "BackendChoice.h"
+#include "ProcessBackend.h"
 #include "headless/HeadlessBackend.h"
 
 namespace {
 
+using plat::backends::Asked;
 using plat::window::Backend;
 using plat::window::BackendEntry;
-using plat::window::chooseBackend;
+using plat::window::BackendRows;
+using plat::window::kBackendArea;
 
 int displayTries = 0;
 int headlessTries = 0;
+Asked headlessAsked = Asked::Automatically;
 
-std::unique_ptr<Backend> noDisplay() {
+std::unique_ptr<Backend> noDisplay(Asked) {
   ++displayTries;
   return nullptr;
 }
 const char* noDisplayWhy() { return "cannot open X display \":99\""; }
+const char* noReason() { return ""; }
 
-std::unique_ptr<Backend> headless() {
+std::unique_ptr<Backend> headless(Asked how) {
   ++headlessTries;
-  return plat::window::createHeadlessBackend();
+  headlessAsked = how;
+  return plat::window::headless::create(how);
 }
 
 TEST(BackendChoice, NamedUnsetFailingAndUnknownBackends) {
   const BackendEntry rows[] = {
       {"gtk", &noDisplay, &noDisplayWhy, false},
-      {"other", &noDisplay, nullptr, false},
-      {"headless", &headless, nullptr, true},
+      {"other", &noDisplay, &noReason, false},
+      {"headless", &headless, &plat::window::headless::whyNot, true},
   };
   struct Case {
     const char* named;
@@ -45,26 +51,53 @@ TEST(BackendChoice, NamedUnsetFailingAndUnknownBackends) {
       {nullptr, nullptr, "gtk: cannot open X display \":99\"; other: cannot run here", 2, 0},
       {"", nullptr, "gtk: cannot open X display", 2, 0},
       {"gtk", nullptr, "gtk: cannot open X display \":99\"", 1, 0},
-      {"qt", nullptr, "\"qt\" (built: gtk, other, headless)", 0, 0},
+      {"qt", nullptr, "RADIOLET_WINDOW names no window backend of this build: \"qt\" (built: gtk, other, headless)", 0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named ? c.named : "(unset)");
     displayTries = headlessTries = 0;
-    auto choice = chooseBackend(c.named, rows, 3);
+    auto choice = plat::backends::choose(kBackendArea, c.named, BackendRows{rows, 3});
     if (c.chosen) {
       ASSERT_TRUE(choice.backend);
       EXPECT_STREQ(choice.backend->name(), c.chosen);
+      EXPECT_STREQ(choice.name, c.chosen);
       EXPECT_TRUE(choice.failure.empty());
+      EXPECT_EQ(headlessAsked, Asked::ByName);
     } else {
       EXPECT_FALSE(choice.backend);
+      EXPECT_EQ(choice.name, nullptr);
       EXPECT_NE(choice.failure.find(c.failureHas), std::string::npos) << choice.failure;
     }
     EXPECT_EQ(displayTries, c.displayTries);
     EXPECT_EQ(headlessTries, c.headlessTries) << "headless is only ever taken by name";
   }
-  auto empty = chooseBackend(nullptr, rows, 0);
+  auto empty = plat::backends::choose(kBackendArea, nullptr, BackendRows{rows, 0});
   EXPECT_FALSE(empty.backend);
-  EXPECT_FALSE(empty.failure.empty());
+  EXPECT_EQ(empty.failure, "no window backend is built into this program");
+}
+
+// The variable is read where the process's backend is chosen, not fixed at build time.
+TEST(BackendChoice, TheEnvironmentNamesTheBackend) {
+  const BackendEntry rows[] = {
+      {"gtk", &noDisplay, &noDisplayWhy, false},
+      {"headless", &headless, &plat::window::headless::whyNot, true},
+  };
+  const char* was = std::getenv("RADIOLET_WINDOW");
+  const bool hadValue = was != nullptr;
+  const std::string before = hadValue ? was : "";
+  setenv("RADIOLET_WINDOW", "headless", 1);
+  auto named = plat::backends::chooseFromEnvironment(kBackendArea, BackendRows{rows, 2});
+  ASSERT_TRUE(named.backend);
+  EXPECT_STREQ(named.name, "headless");
+  unsetenv("RADIOLET_WINDOW");
+  auto unnamed = plat::backends::chooseFromEnvironment(kBackendArea, BackendRows{rows, 2});
+  EXPECT_FALSE(unnamed.backend);
+  EXPECT_EQ(unnamed.failure, "gtk: cannot open X display \":99\"");
+  // The other tests of this binary choose their process's backend by this variable.
+  if (hadValue) {
+    setenv("RADIOLET_WINDOW", before.c_str(), 1);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using plat::window::gtkControlText;
+using plat::window::gtk::gtkControlText;
 
 TEST(GtkControlText, AccessKeysAndLiteralUnderscores) {
   struct Case {
@@ -89,7 +89,7 @@ TEST(GtkControlText, CssPointsAreLocaleFree) {
   // Where the machine has a decimal-comma locale, the test runs in it; else in C.
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   for (const Case& c : cases) {
-    EXPECT_EQ(plat::window::cssPoints(c.pangoSize), c.css) << c.pangoSize;
+    EXPECT_EQ(plat::window::gtk::cssPoints(c.pangoSize), c.css) << c.pangoSize;
   }
   std::setlocale(LC_NUMERIC, saved.c_str());
 }

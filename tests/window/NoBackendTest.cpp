@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "BackendChoice.h"
 #include "DialogHarness.h"
+#include "ProcessBackend.h"
 
 namespace {
 

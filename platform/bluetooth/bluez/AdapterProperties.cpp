@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 std::optional<bool> booleanProperty(GVariant* dict, const char* name) {
   if (dict == nullptr || !g_variant_is_of_type(dict, G_VARIANT_TYPE_VARDICT)) {
@@ -76,4 +76,4 @@ bool adaptersInManagedObjects(GVariant* reply, std::map<std::string, AdapterFlag
   return true;
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

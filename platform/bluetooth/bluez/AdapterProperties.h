@@ -9,7 +9,7 @@
 
 #include "AdapterView.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 inline constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 
@@ -28,4 +28,4 @@ GVariant* adapterPropertiesIn(GVariant* interfaces);
 // not of that type, in which case adapters is left alone.
 bool adaptersInManagedObjects(GVariant* reply, std::map<std::string, AdapterFlags>& adapters);
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

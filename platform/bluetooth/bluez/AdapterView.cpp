@@ -4,7 +4,7 @@
 
 #include "platform/bluetooth.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 bool AdapterFlags::on() const {
   switch (powerState) {
@@ -124,4 +124,4 @@ int AdapterView::mode(DWORD& mode) const {
   return static_cast<int>(ERROR_SUCCESS);
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -9,7 +9,7 @@
 
 #include "platform/types.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 // Whether org.bluez runs, and whether its adapters have been read since it appeared.
 enum class ServiceState { Absent, Loading, Ready };
@@ -63,4 +63,4 @@ class AdapterView {
   std::map<std::string, AdapterFlags> m_adapters;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

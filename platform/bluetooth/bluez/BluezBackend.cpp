@@ -1,90 +1,154 @@
 #include "BluezBackend.h"
 
-#include <gio/gio.h>
+#include "BluezWatcher.h"
+#include "LoopThread.h"
+#include "kernel/WindowOwners.h"
+#include "platform/bluetooth.h"
 
-#include <cstdlib>
-#include <mutex>
-#include <string>
+namespace plat::bluetooth::bluez {
 
-#include "BluezRadio.h"
-#include "ServiceFiles.h"
-
-namespace plat::bluetooth {
-
-namespace {
-
-// How long a start may wait for the bus and for BlueZ to list its adapters.
-constexpr std::chrono::milliseconds kAnswerBudget{2000};
-
-std::mutex g_failureMutex;
-std::string g_failure;
-
-void failed(const std::string& why) {
-  std::lock_guard<std::mutex> lock(g_failureMutex);
-  g_failure = why;
+BluezBackend::BluezBackend(std::string address) : m_loop(std::make_unique<LoopThread>()) {
+  auto onStart = [this, address = std::move(address)] {
+    m_watcher = std::make_unique<BluezWatcher>(
+        m_view, [this] { notifyListener(); },
+        [this](bool activatable) {
+          std::lock_guard<std::mutex> lock(m_answerMutex);
+          m_answered = true;
+          m_activatable = activatable;
+          m_answerChanged.notify_all();
+        });
+    std::string why;
+    const bool opened = m_watcher->open(address, why);
+    if (!opened) {
+      m_watcher.reset();
+    }
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_busError = why;
+    m_opened = true;
+    m_busFailed = !opened;
+    m_answerChanged.notify_all();
+  };
+  auto onStop = [this] {
+    {
+      // Calls cancelled now complete their requests; none of them may start another switch.
+      std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+      m_closing = true;
+    }
+    if (m_watcher) {
+      m_watcher->close(m_loop->context());
+      m_watcher.reset();
+    }
+  };
+  m_loop->start(std::move(onStart), std::move(onStop));
 }
 
-std::unique_ptr<BluezRadio> openRadio() {
-  failed({});
-  GError* error = nullptr;
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-  if (address == nullptr) {
-    failed(std::string("cannot reach the system bus: ") + error->message);
-    g_error_free(error);
-    return nullptr;
+BluezBackend::~BluezBackend() { m_loop->stop(); }
+
+std::string BluezBackend::busError() {
+  std::lock_guard<std::mutex> lock(m_answerMutex);
+  return m_busError;
+}
+
+BluezBackend::Answer BluezBackend::waitForAnswer(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(m_answerMutex);
+  m_answerChanged.wait_until(lock, deadline, [this] { return m_busFailed || m_answered; });
+  if (m_busFailed || !m_opened) {
+    return Answer::NoBus;
   }
-  auto radio = std::make_unique<BluezRadio>(address);
-  g_free(address);
-  return radio;
-}
-
-// The files on disk describe the machine's own system bus only, not one named by DBUS_SYSTEM_BUS_ADDRESS.
-bool installedOnTheMachinesBus() {
-  const char* named = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-  return (named == nullptr || *named == '\0') && serviceFileIn(systemServiceDirs(), "org.bluez");
-}
-
-}  // namespace
-
-std::unique_ptr<Backend> createBluezBackend() {
-  std::unique_ptr<BluezRadio> radio = openRadio();
-  if (!radio) {
-    return nullptr;
+  if (!m_answered) {
+    return Answer::Silent;
   }
-  switch (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget)) {
-    case BluezRadio::Answer::NoBus:
-      failed("cannot reach the system bus: " + radio->busError());
-      return nullptr;
-    case BluezRadio::Answer::NotInstalled:
-      // BlueZ installed but not started yet is followed from the moment it starts; only a machine
-      // without it gets the simulated radio.
-      if (!installedOnTheMachinesBus()) {
-        return nullptr;
+  if (m_view.service() == ServiceState::Absent) {
+    return m_activatable ? Answer::NotRunning : Answer::NotInstalled;
+  }
+  return Answer::Ready;
+}
+
+void BluezBackend::start(PowerListener listener) {
+  std::lock_guard<std::mutex> lock(m_listenerMutex);
+  m_listener = std::move(listener);
+  m_listener(m_view.radioOn());
+}
+
+int BluezBackend::getMode(DWORD& mode) { return m_view.mode(mode); }
+
+int BluezBackend::setMode(DWORD mode) {
+  if (mode > BTH_DISCOVERABLE) {
+    return static_cast<int>(ERROR_INVALID_PARAMETER);
+  }
+  if (m_loop->onLoopThread()) {
+    // A listener asking to switch the radio would wait on the very thread that must do the switching.
+    return static_cast<int>(ERROR_BUSY);
+  }
+  if (plat::kernel::thisThreadOwnsWindows()) {
+    return switchForWindowThread(mode);
+  }
+  auto request = std::make_shared<ModeRequest>(mode, ModeRequest::Clock::now() + kSetModeBudget);
+  post(request);
+  return request->wait();
+}
+
+void BluezBackend::post(std::shared_ptr<ModeRequest> request) {
+  auto start = [this, request] {
+    if (m_watcher) {
+      m_watcher->setMode(request);
+    } else {
+      request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+    }
+  };
+  if (m_loop->onLoopThread()) {
+    start();
+  } else {
+    m_loop->post(std::move(start));
+  }
+}
+
+int BluezBackend::switchForWindowThread(DWORD mode) {
+  const auto now = ModeRequest::Clock::now();
+  std::shared_ptr<ModeRequest> request;
+  {
+    std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+    if (m_windowSwitch) {
+      // A switch is on its way already: this press only says where the radio should end up.
+      if (mode == m_windowSwitch->mode()) {
+        m_windowSwitchNext.reset();
+      } else {
+        m_windowSwitchNext = mode;
       }
-      return radio;
-    case BluezRadio::Answer::NotRunning:
-    case BluezRadio::Answer::Ready:
-    case BluezRadio::Answer::Silent:
-      return radio;
+      return static_cast<int>(ERROR_IO_PENDING);
+    }
+    request = std::make_shared<ModeRequest>(mode, now + kSetModeBudget);
+    request->onComplete([this](int) { windowSwitchDone(); });
+    m_windowSwitch = request;
   }
-  return nullptr;
+  post(request);
+  return request->waitUntil(now + kWindowThreadWait).value_or(static_cast<int>(ERROR_IO_PENDING));
 }
 
-std::unique_ptr<Backend> createNamedBluezBackend() {
-  std::unique_ptr<BluezRadio> radio = openRadio();
-  if (!radio) {
-    return nullptr;
+void BluezBackend::windowSwitchDone() {
+  std::shared_ptr<ModeRequest> next;
+  {
+    std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+    m_windowSwitch.reset();
+    if (!m_windowSwitchNext || m_closing) {
+      m_windowSwitchNext.reset();
+      return;
+    }
+    next = std::make_shared<ModeRequest>(*m_windowSwitchNext, ModeRequest::Clock::now() + kSetModeBudget);
+    m_windowSwitchNext.reset();
+    next->onComplete([this](int) { windowSwitchDone(); });
+    m_windowSwitch = next;
   }
-  if (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget) == BluezRadio::Answer::NoBus) {
-    failed("cannot reach the system bus: " + radio->busError());
-    return nullptr;
-  }
-  return radio;
+  // Requests complete on the loop thread, so this starts the next one there at once.
+  post(next);
 }
 
-std::string bluezBackendFailure() {
-  std::lock_guard<std::mutex> lock(g_failureMutex);
-  return g_failure;
+void BluezBackend::notifyListener() {
+  std::lock_guard<std::mutex> lock(m_listenerMutex);
+  if (m_listener) {
+    // Read under the lock: whichever call comes last carries the newest state.
+    m_listener(m_view.radioOn());
+  }
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

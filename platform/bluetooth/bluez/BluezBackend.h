@@ -1,24 +1,97 @@
 #pragma once
-// The bluez backend's entry points for the stack's registry. Nothing of GLib or D-Bus shows here.
+// The bluez backend: the radio is every org.bluez adapter together, followed on a loop thread of its own
+// and read from a live view, so asking for the mode never waits on the bus.
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "../Backend.h"
+#include "AdapterView.h"
+#include "ModeRequest.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
-// The backend on the system bus ($DBUS_SYSTEM_BUS_ADDRESS honoured) whenever BlueZ is installed there,
-// running or not (org.bluez owned, or among the bus's activatable names, or its service file present on
-// the machine's own bus); null when the bus cannot be reached or BlueZ is not installed. Waits at most two
-// seconds for org.bluez to list its adapters. For the automatic choice.
-std::unique_ptr<Backend> createBluezBackend();
+// Both hold GLib types, which stay out of this header: the stack's registry includes it.
+class BluezWatcher;
+class LoopThread;
 
-// The backend even when org.bluez is not running yet (the radio reads off until it appears); null only
-// when the system bus cannot be reached. For RADIOLET_RADIO=bluez, where BlueZ was asked for by name.
-std::unique_ptr<Backend> createNamedBluezBackend();
+class BluezBackend final : public Backend {
+ public:
+  // How far the service had got when waitForAnswer returned.
+  enum class Answer { NoBus, NotInstalled, NotRunning, Ready, Silent };
 
-// Why the latest creation in this process failed, as a line for the user ("cannot reach the system
-// bus: ..."); empty when it did not fail, or found the bus without BlueZ.
-std::string bluezBackendFailure();
+  // Connects to the bus at address on the loop thread and starts following org.bluez there.
+  explicit BluezBackend(std::string address);
+  // Stops following, lets every call in flight end and joins the loop thread.
+  ~BluezBackend() override;
 
-}  // namespace plat::bluetooth
+  // Blocks until the bus and the service have answered (or not), at most until the deadline. NoBus: the
+  // bus cannot be reached; NotInstalled: org.bluez has no owner and the bus cannot start it; NotRunning:
+  // no owner, but the bus lists it among the names it could start; Ready: its adapters are read; Silent:
+  // it has an owner that has not listed its adapters by the deadline.
+  Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
+  // Why the bus could not be reached (after waitForAnswer said NoBus), in the bus library's words.
+  std::string busError();
+
+  // Calls are serialised: the listener is never entered twice at once, and each call carries the state
+  // after the latest change. The first call happens here; later ones on the loop thread.
+  void start(PowerListener listener) override;
+  // See AdapterView::mode for the codes.
+  int getMode(DWORD& mode) override;
+  // ERROR_SUCCESS once every adapter is in the mode, else the code of the first failing adapter (see
+  // BusErrors.cpp), ERROR_TIMEOUT after two seconds in all, ERROR_INVALID_PARAMETER for a mode above 2.
+  // Called on a thread that owns windows it waits at most kWindowThreadWait: ERROR_IO_PENDING then says
+  // the switch goes on without the caller, whose window follows it through the stack's events.
+  int setMode(DWORD mode) override;
+
+  // The loop thread's own budget for one mode change.
+  static constexpr std::chrono::milliseconds kSetModeBudget{2000};
+  // How long a thread that owns windows may be held by a switch: well under what a user notices as a
+  // frozen window, long enough that a healthy BlueZ has answered.
+  static constexpr std::chrono::milliseconds kWindowThreadWait{100};
+
+ private:
+  void post(std::shared_ptr<ModeRequest> request);
+  int switchForWindowThread(DWORD mode);
+  void windowSwitchDone();
+  void notifyListener();
+
+  AdapterView m_view;
+  std::unique_ptr<BluezWatcher> m_watcher;  // made, used and destroyed on the loop thread only
+
+  std::mutex m_answerMutex;
+  std::condition_variable m_answerChanged;
+  bool m_opened = false;
+  bool m_busFailed = false;
+  std::string m_busError;
+  bool m_answered = false;
+  bool m_activatable = false;
+
+  std::mutex m_listenerMutex;
+  PowerListener m_listener;
+
+  // The one switch asked for from a window's thread that is still going on (null when none), and the
+  // mode asked for meanwhile, to be set once it ends: presses never queue up waits, the latest wins.
+  std::mutex m_windowSwitchMutex;
+  std::shared_ptr<ModeRequest> m_windowSwitch;
+  std::optional<DWORD> m_windowSwitchNext;
+  bool m_closing = false;
+
+  // Last: it stops, and so stops using the members above, before they go. Never null.
+  std::unique_ptr<LoopThread> m_loop;
+};
+
+// The registry's row: the backend on the system bus ($DBUS_SYSTEM_BUS_ADDRESS honoured). Asked
+// Automatically, whenever BlueZ is installed there, running or not (org.bluez owned, or among the bus's
+// activatable names, or its service file present on the machine's own bus); asked ByName, also when it is
+// not. Null only when the bus cannot be reached, or, automatically, BlueZ is not installed. Waits at most
+// two seconds for org.bluez to list its adapters.
+std::unique_ptr<bluetooth::Backend> create(backends::Asked how);
+// Why the latest create() on this thread failed, as a line for the user ("cannot reach the system bus:
+// ..."); empty when it did not fail, or found the bus without BlueZ.
+const char* whyNot();
+
+}  // namespace plat::bluetooth::bluez

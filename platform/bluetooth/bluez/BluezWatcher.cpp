@@ -8,7 +8,7 @@
 #include "platform/bluetooth.h"
 #include "platform/types.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 namespace {
 
@@ -382,4 +382,4 @@ void BluezWatcher::settle() {
   }
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -13,7 +13,7 @@
 #include "ModeRequest.h"
 #include "RfkillWatch.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 class BluezWatcher {
  public:
@@ -90,4 +90,4 @@ class BluezWatcher {
   std::vector<Awaiting> m_awaiting;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

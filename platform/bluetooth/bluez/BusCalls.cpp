@@ -1,6 +1,6 @@
 #include "BusCalls.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 struct BusCalls::Pending {
   BusCalls* owner;
@@ -47,4 +47,4 @@ void BusCalls::cancelAll(GMainContext* context) {
   }
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 class BusCalls {
  public:
@@ -33,4 +33,4 @@ class BusCalls {
   int m_inFlight = 0;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

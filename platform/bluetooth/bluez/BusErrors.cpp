@@ -6,7 +6,7 @@
 
 #include "platform/types.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 namespace {
 
@@ -79,4 +79,4 @@ int platformErrorFor(const GError* error) {
   return static_cast<int>(code);
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

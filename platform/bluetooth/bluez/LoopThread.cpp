@@ -1,6 +1,6 @@
 #include "LoopThread.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 LoopThread::LoopThread() : m_context(g_main_context_new()), m_loop(g_main_loop_new(m_context, FALSE)) {}
 
@@ -68,4 +68,4 @@ void LoopThread::runPosted() {
   }
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

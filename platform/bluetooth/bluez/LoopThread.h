@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 class LoopThread {
  public:
@@ -47,4 +47,4 @@ class LoopThread {
   bool m_wakeQueued = false;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -4,7 +4,7 @@
 #include "BusErrors.h"
 #include "platform/bluetooth.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 ModeChange::ModeChange(std::shared_ptr<ModeRequest> request, BusCalls& calls, std::string owner, AdapterView& view,
                        std::function<void()> changed)
@@ -97,4 +97,4 @@ void ModeChange::finish(std::size_t chain, int result) {
   m_request->complete(outcome);
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -10,7 +10,7 @@
 #include "BusCalls.h"
 #include "ModeRequest.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 class ModeChange : public std::enable_shared_from_this<ModeChange> {
  public:
@@ -49,4 +49,4 @@ class ModeChange : public std::enable_shared_from_this<ModeChange> {
   std::size_t m_open = 0;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

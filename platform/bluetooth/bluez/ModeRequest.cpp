@@ -1,6 +1,6 @@
 #include "ModeRequest.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 void ModeRequest::complete(int result) {
   {
@@ -55,4 +55,4 @@ std::optional<int> ModeRequest::waitUntil(Clock::time_point until) {
   return m_result;
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -9,7 +9,7 @@
 
 #include "platform/types.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 class ModeRequest {
  public:
@@ -46,4 +46,4 @@ class ModeRequest {
   int m_result = 0;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

@@ -2,7 +2,7 @@
 
 #include <glib-unix.h>
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 RfkillWatch::RfkillWatch(std::function<void()> changed)
     : m_device(std::make_unique<rfkill::Device>(rfkill::Device::defaultPath())), m_changed(std::move(changed)) {
@@ -43,4 +43,4 @@ void RfkillWatch::stopWatching() {
   }
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

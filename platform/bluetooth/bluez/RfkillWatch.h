@@ -8,7 +8,7 @@
 
 #include "RfkillDevice.h"
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 class RfkillWatch {
  public:
@@ -30,4 +30,4 @@ class RfkillWatch {
   GSource* m_source = nullptr;
 };
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

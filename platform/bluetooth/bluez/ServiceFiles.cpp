@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 const std::vector<std::string>& systemServiceDirs() {
   static const std::vector<std::string> dirs{"/usr/local/share/dbus-1/system-services",
@@ -20,4 +20,4 @@ bool serviceFileIn(const std::vector<std::string>& dirs, const std::string& name
   return false;
 }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

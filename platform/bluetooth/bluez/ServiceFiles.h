@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace plat::bluetooth {
+namespace plat::bluetooth::bluez {
 
 // The folders where the system bus looks for its service files, as dbus-daemon's standard
 // configuration names them.
@@ -14,4 +14,4 @@ const std::vector<std::string>& systemServiceDirs();
 // requires a service's file to carry its name.
 bool serviceFileIn(const std::vector<std::string>& dirs, const std::string& name);
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::bluez

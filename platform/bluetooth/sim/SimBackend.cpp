@@ -9,9 +9,7 @@ namespace plat::bluetooth::sim {
 
 std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::string& why) {
   std::unique_ptr<SimBackend> backend(new SimBackend);
-  std::string reason;
-  if (!backend->m_directory.open(dir, reason)) {
-    why = reason;
+  if (!backend->m_directory.open(dir, why)) {
     return nullptr;
   }
   // Watching starts before the first read (in start), so no change falls between the two.
@@ -99,29 +97,20 @@ void SimBackend::tellGarbled(bool garbled) {
   m_garbledTold = garbled;
 }
 
-}  // namespace plat::bluetooth::sim
-
-namespace plat::bluetooth {
-
 namespace {
 
-std::mutex g_failureMutex;
-std::string g_failure;
+std::string& failure() {
+  thread_local std::string text;
+  return text;
+}
 
 }  // namespace
 
-std::unique_ptr<Backend> createSimBackend() {
-  // The reason goes to the choice, which says it once, in the running program's name.
-  std::string why;
-  std::unique_ptr<Backend> backend = sim::SimBackend::create(sim::SimDirectory::defaultPath(), why);
-  std::lock_guard<std::mutex> lock(g_failureMutex);
-  g_failure = backend ? std::string() : why;
-  return backend;
+std::unique_ptr<bluetooth::Backend> create(backends::Asked) {
+  failure().clear();
+  return SimBackend::create(SimDirectory::defaultPath(), failure());
 }
 
-std::string simBackendFailure() {
-  std::lock_guard<std::mutex> lock(g_failureMutex);
-  return g_failure;
-}
+const char* whyNot() { return failure().c_str(); }
 
-}  // namespace plat::bluetooth
+}  // namespace plat::bluetooth::sim

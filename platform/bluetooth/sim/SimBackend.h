@@ -14,8 +14,8 @@ namespace plat::bluetooth::sim {
 
 class SimBackend : public Backend {
  public:
-  // The radio kept in dir, or null with why saying, in words for the user, why it cannot be used. Later refusals of
-  // the directory (made again open to others, say) are told on standard error, once each.
+  // The radio kept in dir, or null with why set to one line saying why it cannot be used. Later refusals
+  // of the directory (made again open to others, say) are told on standard error, once each.
   static std::unique_ptr<SimBackend> create(const std::string& dir, std::string& why);
 
   void start(PowerListener listener) override;
@@ -46,11 +46,8 @@ class SimBackend : public Backend {
   std::unique_ptr<DirectoryWatcher> m_watcher;
 };
 
+// The registry's row: the radio in SimDirectory::defaultPath(), or null; then whyNot() says why.
+std::unique_ptr<bluetooth::Backend> create(backends::Asked how);
+const char* whyNot();
+
 }  // namespace plat::bluetooth::sim
-
-namespace plat::bluetooth {
-
-// The registry's row: the radio in SimDirectory::defaultPath(), or null (reason on standard error).
-std::unique_ptr<Backend> createSimBackend();
-
-}  // namespace plat::bluetooth

@@ -1,6 +1,6 @@
 #include "Accessibility.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 void markAsDialog(GtkWidget* window) {
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -24,4 +24,4 @@ void setAccessibleDescription(GtkWidget* control, const std::string& text) {
   atk_object_set_description(accessible, text.c_str());
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

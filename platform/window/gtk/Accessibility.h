@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 // A dialog's window: the accessible role dialog, and the window type that tells the window
 // manager (and a tiling one in particular) that it is a dialog. Call before it is realised.
@@ -20,4 +20,4 @@ void relateDescription(GtkWidget* control, GtkWidget* description);
 // beside a focused button is heard at all.
 void setAccessibleDescription(GtkWidget* control, const std::string& text);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -3,7 +3,7 @@
 #include "ControlText.h"
 #include "TextScale.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 // The face comes from resource data: keep it a single CSS string whatever it holds.
@@ -48,4 +48,4 @@ void applyControlStyle(GtkWidget* widget, GtkCssProvider* style) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

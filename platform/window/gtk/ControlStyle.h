@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 // A new provider (the caller owns the reference) that sets face at pointSize, grown or shrunk
 // with the desktop's text size as FontMeasure measures it, on the widgets it is added to; an
@@ -15,4 +15,4 @@ GtkCssProvider* newControlStyle(const std::u16string& face, int pointSize);
 // Gives widget the provider's rules, above the theme's.
 void applyControlStyle(GtkWidget* widget, GtkCssProvider* style);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -1,6 +1,6 @@
 #include "ControlText.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -59,4 +59,4 @@ std::string gtkControlText(const std::u16string& text, bool mnemonics) {
   return out;
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -4,7 +4,7 @@
 
 #include "platform/window.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 GdkMonitor* primaryMonitor() {
@@ -61,4 +61,4 @@ int desktopMetric(int index) {
   }
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -3,7 +3,7 @@
 // (in GTK's logical pixels, the unit every rectangle of the core uses).
 #include "../Backend.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 // The primary monitor's whole area; empty when the display has no monitor.
 Rect desktopScreen();
@@ -12,4 +12,4 @@ Rect desktopWorkArea();
 // GetSystemMetrics for the screen size and the two icon sizes; 0 for any other index.
 int desktopMetric(int index);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -4,7 +4,7 @@
 
 #include "platform/window.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 int dialogKeyFor(guint keyval, GdkModifierType state) {
   const guint chords = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK;
@@ -30,4 +30,4 @@ int dialogKeyFor(guint keyval, GdkModifierType state) {
   }
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

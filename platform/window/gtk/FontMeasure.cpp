@@ -5,7 +5,7 @@
 #include "ControlText.h"
 #include "TextScale.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 // The face and size the desktop gives widgets that ask for nothing else.
@@ -58,4 +58,4 @@ FontMetrics FontMeasure::measure(const std::u16string& face, int pointSize) {
   return result;
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -6,7 +6,7 @@
 
 #include "../Backend.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 class FontMeasure {
  public:
@@ -20,4 +20,4 @@ class FontMeasure {
   std::map<std::pair<std::u16string, int>, FontMetrics> m_cache;  // by face and Pango size
 };
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

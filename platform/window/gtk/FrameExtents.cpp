@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 // A window manager answers in a few milliseconds; one that does not answer at all costs the
@@ -112,4 +112,4 @@ FrameExtents dialogFrameExtents(int width, int height) {
   return result;
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -1,7 +1,7 @@
 #pragma once
 // The size of the frame that the window manager will put around a dialog, asked before the
 // dialog is shown, so that the frame (not the client area) can be placed where it is meant to be.
-namespace plat::window {
+namespace plat::window::gtk {
 
 // What the frame adds on each side, in pixels.
 struct FrameExtents {
@@ -15,4 +15,4 @@ struct FrameExtents {
 // compositor places windows itself. Waits for the answer at most about half a second.
 FrameExtents dialogFrameExtents(int width, int height);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -1,6 +1,6 @@
 #include "IconPixbuf.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 GdkPixbuf* newIconPixbuf(const IconImage& image) {
   if (image.width <= 0 || image.height <= 0 || !image.argb) {
@@ -26,4 +26,4 @@ GdkPixbuf* newIconPixbuf(const IconImage& image) {
   return pixbuf;
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -4,10 +4,10 @@
 
 #include "../Backend.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 // A new pixbuf (the caller owns the reference) with the image's pixels, straight alpha;
 // null for an empty image or one with no pixels.
 GdkPixbuf* newIconPixbuf(const IconImage& image);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

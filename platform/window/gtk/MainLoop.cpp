@@ -3,7 +3,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 gboolean onWake(gint, GIOCondition condition, gpointer data) {
@@ -32,4 +32,4 @@ void runMainLoop(LoopDriver& driver) {
   }
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

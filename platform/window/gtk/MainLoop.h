@@ -2,10 +2,10 @@
 // The thread's message loop on GLib's default main context.
 #include "../Backend.h"
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 // Blocks in GLib's main loop, handing GTK its events and the core its posted messages (each
 // time driver.wakeFd() is readable), until driver.done().
 void runMainLoop(LoopDriver& driver);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace plat::window {
+namespace plat::window::gtk {
 namespace {
 
 // The desktop font's size in Pango units of points, or 0 when it names none.
@@ -48,4 +48,4 @@ std::string cssPoints(int pangoSize) {
   return std::to_string(thousandths / 1000) + "." + decimals + "pt";
 }
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace plat::window {
+namespace plat::window::gtk {
 
 // GTK's default interface font size, in points: the size at which a template's font is taken
 // as written.
@@ -19,4 +19,4 @@ int desktopFontSize(int pointSize);
 // A size in Pango units as CSS writes it in points ("12.8pt"), the same in every locale.
 std::string cssPoints(int pangoSize);
 
-}  // namespace plat::window
+}  // namespace plat::window::gtk

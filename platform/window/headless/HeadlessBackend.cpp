@@ -176,14 +176,12 @@ void HeadlessBackend::runLoop(LoopDriver& driver) {
   }
 }
 
-}  // namespace plat::window::headless
-
-namespace plat::window {
-
-std::unique_ptr<Backend> createHeadlessBackend() {
+std::unique_ptr<window::Backend> create(backends::Asked) {
   // A test in another process may drive this one: its console reads commands from the start.
-  headless::RemoteConsole::instance();
-  return std::make_unique<headless::HeadlessBackend>();
+  RemoteConsole::instance();
+  return std::make_unique<HeadlessBackend>();
 }
 
-}  // namespace plat::window
+const char* whyNot() { return ""; }
+
+}  // namespace plat::window::headless

@@ -37,11 +37,8 @@ class HeadlessBackend : public Backend {
   void runLoop(LoopDriver& driver) override;
 };
 
+// The registry's row: always a backend, since headless needs nothing of the machine.
+std::unique_ptr<window::Backend> create(backends::Asked how);
+const char* whyNot();
+
 }  // namespace plat::window::headless
-
-namespace plat::window {
-
-// Always a backend: headless needs nothing of the machine.
-std::unique_ptr<Backend> createHeadlessBackend();
-
-}  // namespace plat::window

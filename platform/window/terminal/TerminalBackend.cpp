@@ -18,7 +18,7 @@ namespace plat::window::terminal {
 namespace {
 
 std::string& failure() {
-  static std::string text;
+  thread_local std::string text;
   return text;
 }
 
@@ -241,7 +241,7 @@ void TerminalBackend::resized() {
   paintScreen(m_model, true);
 }
 
-std::unique_ptr<Backend> createTerminalBackend() {
+std::unique_ptr<window::Backend> create(backends::Asked) {
   if (!TerminalMode::usable()) {
     failure() = TerminalMode::why();
     return nullptr;
@@ -250,6 +250,6 @@ std::unique_ptr<Backend> createTerminalBackend() {
   return std::make_unique<TerminalBackend>();
 }
 
-const char* terminalBackendFailure() { return failure().c_str(); }
+const char* whyNot() { return failure().c_str(); }
 
 }  // namespace plat::window::terminal

@@ -51,11 +51,9 @@ class TerminalBackend : public Backend {
   bool m_recentring = false;  // moves of a resize are drawn once, together
 };
 
-// A backend on this terminal, or null when there is none (or no usable one); then
-// terminalBackendFailure() says why.
-std::unique_ptr<Backend> createTerminalBackend();
-
-// Why the last createTerminalBackend() gave null, as one line; "" when it did not.
-const char* terminalBackendFailure();
+// The registry's row: a backend on this terminal, or null when there is none (or no usable one);
+// then whyNot() says why.
+std::unique_ptr<window::Backend> create(backends::Asked how);
+const char* whyNot();
 
 }  // namespace plat::window::terminal

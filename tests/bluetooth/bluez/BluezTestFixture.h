@@ -40,7 +40,7 @@ class BluezFixture : public ::testing::Test {
 
   // The backend of the automatic choice, started with the recorder as its listener.
   void startBackend() {
-    backend = plat::bluetooth::createBluezBackend();
+    backend = plat::bluetooth::bluez::create(plat::backends::Asked::Automatically);
     ASSERT_TRUE(backend) << "org.bluez on the test bus was not taken for a radio";
     backend->start(recorder.listener());
   }

@@ -36,7 +36,8 @@ TEST(BluezActivationTest, InstalledButNotRunningIsChosenFollowedWhenItStartsAndN
   PrivateBus bus("/usr/bin/python3 -m dbusmock --system -t bluez5");
 
   // Installed (the bus could start it) but not running: the automatic choice takes it all the same.
-  std::unique_ptr<plat::bluetooth::Backend> backend = plat::bluetooth::createBluezBackend();
+  std::unique_ptr<plat::bluetooth::Backend> backend =
+      plat::bluetooth::bluez::create(plat::backends::Asked::Automatically);
   ASSERT_TRUE(backend) << "BlueZ is installed on this bus: the automatic choice must not move on";
   PowerRecorder recorder;
   backend->start(recorder.listener());

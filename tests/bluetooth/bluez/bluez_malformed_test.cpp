@@ -101,7 +101,7 @@ TEST_F(BluezMalformedAnswerTest, ObjectListOfTheWrongTypeIsNoStateAndTheNextServ
   bluez.answerObjectListWithAString();
 
   // The answer cannot be trusted, so the service never counts as read: no radio, and no made-up state.
-  backend = plat::bluetooth::createNamedBluezBackend();
+  backend = plat::bluetooth::bluez::create(plat::backends::Asked::ByName);
   ASSERT_TRUE(backend);
   backend->start(recorder.listener());
   EXPECT_EQ(recorder.edges(), std::vector<bool>{false});

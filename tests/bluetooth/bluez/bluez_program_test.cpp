@@ -25,7 +25,7 @@ using radiolet::test::EventQueue;
 class BluezProgramTest : public BluezFixture {
  protected:
   void useBluez() {
-    auto made = plat::bluetooth::createBluezBackend();
+    auto made = plat::bluetooth::bluez::create(plat::backends::Asked::Automatically);
     ASSERT_TRUE(made);
     plat::bluetooth::testing::useBackend(std::move(made));
   }

@@ -9,8 +9,6 @@
 namespace radiolet::testbus {
 namespace {
 
-using plat::bluetooth::createBluezBackend;
-
 struct SetCase : radiolet::test::NamedCase {
   std::vector<AdapterSetup> before;
   DWORD mode;
@@ -125,7 +123,7 @@ TEST_F(BluezSilenceTest, SilentServiceAtStartIsNoRadioUntilItAnswers) {
   bluez.freeze();
 
   // A BlueZ that is there but silent is still BlueZ: the automatic choice takes it, not the simulated radio.
-  backend = createBluezBackend();
+  backend = plat::bluetooth::bluez::create(plat::backends::Asked::Automatically);
   ASSERT_TRUE(backend);
   backend->start(recorder.listener());
   EXPECT_TRUE(modeFailsWith(ERROR_NOT_READY));

@@ -8,9 +8,6 @@
 namespace radiolet::testbus {
 namespace {
 
-using plat::bluetooth::createBluezBackend;
-using plat::bluetooth::createNamedBluezBackend;
-
 struct StartCase : radiolet::test::NamedCase {
   std::vector<AdapterSetup> adapters;
   DWORD code;
@@ -131,9 +128,11 @@ TEST_F(BluezFollowTest, BusGoneIsTheRadioGone) {
 }
 
 TEST_F(BluezFollowTest, NamedBackendWaitsForTheServiceAndFollowsIt) {
-  EXPECT_FALSE(createBluezBackend()) << "no org.bluez: the automatic choice must move on";
+  EXPECT_FALSE(plat::bluetooth::bluez::create(plat::backends::Asked::Automatically))
+      << "no org.bluez: the automatic choice must move on";
+  EXPECT_STREQ(plat::bluetooth::bluez::whyNot(), "") << "a bus without BlueZ is no failure to report";
 
-  backend = createNamedBluezBackend();
+  backend = plat::bluetooth::bluez::create(plat::backends::Asked::ByName);
   ASSERT_TRUE(backend);
   backend->start(recorder.listener());
   EXPECT_EQ(recorder.edges(), std::vector<bool>{false});
@@ -153,7 +152,7 @@ TEST_F(BluezFollowTest, ChangeRightAfterTheAdapterListIsNotMissed) {
   // A frozen BlueZ holds the backend's request for its adapters; the power-off queued behind it is
   // announced the moment after the list goes out, which only a subscription made before asking can see.
   bluez.freeze();
-  backend = createNamedBluezBackend();
+  backend = plat::bluetooth::bluez::create(plat::backends::Asked::ByName);
   ASSERT_TRUE(backend);
   backend->start(recorder.listener());
   bluez.queueSet("hci0", "Powered", false);
@@ -165,8 +164,10 @@ TEST_F(BluezFollowTest, ChangeRightAfterTheAdapterListIsNotMissed) {
 
 TEST(BluezNoBusTest, NoBusIsNoBackend) {
   setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-no-bus", 1);
-  EXPECT_FALSE(createBluezBackend());
-  EXPECT_FALSE(createNamedBluezBackend());
+  EXPECT_FALSE(plat::bluetooth::bluez::create(plat::backends::Asked::Automatically));
+  EXPECT_FALSE(plat::bluetooth::bluez::create(plat::backends::Asked::ByName));
+  EXPECT_EQ(std::string(plat::bluetooth::bluez::whyNot()).rfind("cannot reach the system bus: ", 0), 0u)
+      << plat::bluetooth::bluez::whyNot();
 }
 
 }  // namespace

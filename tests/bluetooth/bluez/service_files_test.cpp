@@ -51,7 +51,7 @@ TEST_P(ServiceFileTest, FindsOnlyARealServiceFileOfThatName) {
   }
   const std::vector<std::string> dirs{(m_root / "first").string(), (m_root / "missing").string(),
                                       (m_root / "second").string()};
-  EXPECT_EQ(plat::bluetooth::serviceFileIn(dirs, "org.bluez"), c.found);
+  EXPECT_EQ(plat::bluetooth::bluez::serviceFileIn(dirs, "org.bluez"), c.found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceFileTest,

@@ -1,0 +1,62 @@
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GtkBackend.h"
+
+namespace plat::window::gtk {
+namespace {
+
+std::string& failure() {
+  thread_local std::string text;
+  return text;
+}
+
+// Names the display that could not be opened, or says that none was named.
+std::string whyNoDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool hasX11 = x11 && *x11;
+  bool hasWayland = wayland && *wayland;
+  if (!hasX11 && !hasWayland) {
+    return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  std::string names;
+  if (hasWayland) {
+    names += std::string("Wayland display \"") + wayland + "\"";
+  }
+  if (hasWayland && hasX11) {
+    names += " or ";
+  }
+  if (hasX11) {
+    names += std::string("X display \"") + x11 + "\"";
+  }
+  return "cannot open " + names;
+}
+
+}  // namespace
+
+std::unique_ptr<window::Backend> create(backends::Asked) {
+  // GTK is initialised once per process; a later backend reuses the open display.
+  if (!gdk_display_get_default()) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      failure() = whyNoDisplay();
+      return nullptr;
+    }
+    // The font map reads the font configuration on a thread of its own from the moment it exists: made
+    // now, that reading overlaps the making of GTK's settings (its theme) below instead of holding up the
+    // first text measured. It is the one the widgets of this thread use.
+    pango_cairo_font_map_get_default();
+  }
+  failure().clear();
+  // The settings give the screen its font options and resolution, and the widgets are drawn with them:
+  // made now, before the template's font is measured for the dialog units, the measurement uses the very
+  // options (and so the fontset and glyphs) that the widgets use, rather than loading a second set.
+  gtk_settings_get_default();
+  return std::make_unique<GtkBackend>();
+}
+
+const char* whyNot() { return failure().c_str(); }
+
+}  // namespace plat::window::gtk
