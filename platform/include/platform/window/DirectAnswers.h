@@ -1,6 +1,7 @@
 #pragma once
-// Which messages a dialog procedure answers with its own return value. The window core reads the
-// answer that way and the dialog framework writes it that way, so both take the list from here.
+// Which messages a dialog procedure answers with its own return value: part of the window contract
+// that every dialog procedure relies on. The window core reads the answer that way and the dialog
+// framework writes it that way, so both take the list from here.
 #include "platform/window.h"
 
 namespace plat::window {
