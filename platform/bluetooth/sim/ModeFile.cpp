@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "kernel/Failure.h"
+
 namespace plat::bluetooth::sim {
 
 namespace {
@@ -15,23 +17,7 @@ namespace {
 std::atomic<unsigned> g_serial{0};
 constexpr int kNameAttempts = 16;
 
-int errorOf(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      // Not ERROR_ACCESS_DENIED: that is a radio held off by a switch; this is a file we may not write.
-      return static_cast<int>(ERROR_WRITE_PROTECT);
-    case ENOSPC:
-    case EDQUOT:
-    case ENOMEM:
-      return static_cast<int>(ERROR_NOT_ENOUGH_MEMORY);
-    case ENOENT:
-      return static_cast<int>(ERROR_NOT_READY);
-    default:
-      return static_cast<int>(ERROR_GEN_FAILURE);
-  }
-}
+int errorOf(int error) { return static_cast<int>(kernel::errorOfErrno(error)); }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
