@@ -1,27 +1,24 @@
 #include "PostedQueue.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <new>
+
+#include "kernel/Failure.h"
 
 namespace plat::window {
 
 std::shared_ptr<PostedQueue> PostedQueue::create() {
-  int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (fd < 0) {
-    SetLastError(errno == EMFILE || errno == ENFILE ? ERROR_TOO_MANY_OPEN_FILES : ERROR_NOT_ENOUGH_MEMORY);
+  try {
+    return std::shared_ptr<PostedQueue>(new PostedQueue);
+  } catch (...) {
+    SetLastError(kernel::errorOfCurrentException());
     return nullptr;
   }
-  return std::shared_ptr<PostedQueue>(new PostedQueue(fd));
 }
 
-PostedQueue::PostedQueue(int fd) : m_fd(fd) {}
+PostedQueue::PostedQueue() : m_waiting(false) {}
 
-PostedQueue::~PostedQueue() { close(m_fd); }
+PostedQueue::~PostedQueue() = default;
 
 bool PostedQueue::post(const MSG& message) {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -33,9 +30,9 @@ bool PostedQueue::post(const MSG& message) {
   if (m_messages.size() > m_peak) {
     m_peak = m_messages.size();
   }
-  // The counter only says "not empty": it is raised by the first message and cleared with the last.
+  // The signal only says "not empty": it is raised by the first message and cleared with the last.
   if (m_messages.size() == 1) {
-    signal();
+    m_waiting.raise();
   }
   return true;
 }
@@ -48,7 +45,7 @@ bool PostedQueue::take(MSG& message) {
   message = m_messages.front();
   m_messages.pop_front();
   if (m_messages.empty()) {
-    clear();
+    m_waiting.clear();
   }
   return true;
 }
@@ -62,7 +59,7 @@ void PostedQueue::drop(HWND window) {
       std::remove_if(m_messages.begin(), m_messages.end(), [window](const MSG& m) { return m.hwnd == window; }),
       m_messages.end());
   if (m_messages.empty()) {
-    clear();
+    m_waiting.clear();
   }
 }
 
@@ -74,19 +71,6 @@ std::size_t PostedQueue::size() const {
 std::size_t PostedQueue::peak() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_peak;
-}
-
-void PostedQueue::signal() {
-  std::uint64_t one = 1;
-  // Cannot overflow: the counter is 0 whenever this runs.
-  ssize_t written = write(m_fd, &one, sizeof one);
-  (void)written;
-}
-
-void PostedQueue::clear() {
-  std::uint64_t count = 0;
-  ssize_t got = read(m_fd, &count, sizeof count);
-  (void)got;
 }
 
 }  // namespace plat::window

@@ -1,6 +1,6 @@
 #pragma once
 // One thread's posted messages, in the order posted. Any thread may post; only the owning
-// thread takes. An eventfd is readable exactly while messages wait, so the thread's loop
+// thread takes. Its signal is readable exactly while messages wait, so the thread's loop
 // sleeps in poll until there is something to hand out.
 //
 // There is no count limit: memory is. A posted message is often a report that decides what a
@@ -12,20 +12,21 @@
 #include <memory>
 #include <mutex>
 
+#include "kernel/Signal.h"
 #include "platform/window.h"
 
 namespace plat::window {
 
 class PostedQueue {
  public:
-  // A new queue, or null with the last error set when its eventfd cannot be made.
+  // A new queue, or null with the last error set when its signal cannot be made.
   static std::shared_ptr<PostedQueue> create();
   ~PostedQueue();
   PostedQueue(const PostedQueue&) = delete;
   PostedQueue& operator=(const PostedQueue&) = delete;
 
   // Readable while messages wait.
-  int fd() const { return m_fd; }
+  int fd() const { return m_waiting.fd(); }
 
   // False only when memory for the message cannot be had; the queue keeps what it holds.
   bool post(const MSG& message);
@@ -38,14 +39,12 @@ class PostedQueue {
   std::size_t peak() const;
 
  private:
-  explicit PostedQueue(int fd);
-  void signal();
-  void clear();
+  PostedQueue();
 
   mutable std::mutex m_lock;
   std::deque<MSG> m_messages;
   std::size_t m_peak = 0;
-  int m_fd;
+  kernel::Signal m_waiting;  // raised while m_messages holds any
 };
 
 }  // namespace plat::window

@@ -1,7 +1,6 @@
 #include "DirectoryWatcher.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "SimPath.h"
 
@@ -34,9 +34,14 @@ bool exists(const std::string& path) {
 }  // namespace
 
 DirectoryWatcher::DirectoryWatcher(const std::string& dir, std::string name) : m_dir(dir), m_name(std::move(name)) {
+  try {
+    m_stop = std::make_unique<kernel::Signal>(false);
+  } catch (const std::system_error& e) {
+    m_error = std::string("cannot watch ") + dir + ": " + std::strerror(e.code().value());
+    return;
+  }
   m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  m_stop = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (m_inotify < 0 || m_stop < 0) {
+  if (m_inotify < 0) {
     m_error = std::string("cannot watch ") + dir + ": " + std::strerror(errno);
     return;
   }
@@ -48,16 +53,11 @@ DirectoryWatcher::DirectoryWatcher(const std::string& dir, std::string name) : m
 
 DirectoryWatcher::~DirectoryWatcher() {
   if (m_thread.joinable()) {
-    const std::uint64_t one = 1;
-    // An eventfd write of 1 cannot fail short of overflow, which one stop never reaches.
-    (void)!::write(m_stop, &one, sizeof(one));
+    m_stop->raise();
     m_thread.join();
   }
   if (m_inotify >= 0) {
     ::close(m_inotify);
-  }
-  if (m_stop >= 0) {
-    ::close(m_stop);
   }
 }
 
@@ -121,7 +121,7 @@ void DirectoryWatcher::look(const char* buffer, std::size_t size, bool& changed,
 
 void DirectoryWatcher::run() {
   alignas(inotify_event) char buffer[4096];
-  pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
+  pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_stop->fd(), POLLIN, 0}};
   for (;;) {
     // No time-out: the thread sleeps until the directory changes or it is told to stop.
     if (::poll(fds, 2, -1) < 0) {

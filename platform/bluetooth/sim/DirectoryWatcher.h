@@ -4,8 +4,11 @@
 // its removal) and its parent (the name coming and going), or, while the parent is missing too, the
 // nearest folder above that exists.
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "kernel/Signal.h"
 
 namespace plat::bluetooth::sim {
 
@@ -19,8 +22,8 @@ class DirectoryWatcher {
   DirectoryWatcher(const DirectoryWatcher&) = delete;
   DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 
-  // False with error() set when inotify, the stop descriptor or a first watch could not be had.
-  bool ok() const { return m_inotify >= 0 && m_stop >= 0 && m_aboveWatch >= 0; }
+  // False with error() set when inotify, the stop signal or a first watch could not be had.
+  bool ok() const { return m_stop && m_inotify >= 0 && m_aboveWatch >= 0; }
   const std::string& error() const { return m_error; }
 
   // Calls onChange on the watcher's own thread once for each batch of changes to the file (replaced,
@@ -39,10 +42,10 @@ class DirectoryWatcher {
   std::string m_name;
   std::string m_error;
   int m_inotify = -1;
-  int m_stop = -1;
-  int m_dirWatch = -1;    // the directory's own watch; -1 while the path names no directory
-  int m_aboveWatch = -1;  // the parent's, or the nearest existing folder's above it
-  std::string m_below;    // the component under the watched folder on the way to the directory
+  std::unique_ptr<kernel::Signal> m_stop;  // raised once, to end the thread
+  int m_dirWatch = -1;                     // the directory's own watch; -1 while the path names no directory
+  int m_aboveWatch = -1;                   // the parent's, or the nearest existing folder's above it
+  std::string m_below;                     // the component under the watched folder on the way to the directory
   std::function<void()> m_onChange;
   std::thread m_thread;
 };

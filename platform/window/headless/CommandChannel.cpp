@@ -1,9 +1,6 @@
 #include "CommandChannel.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdint>
+#include <system_error>
 
 #include "HeadlessWorld.h"
 
@@ -12,25 +9,24 @@ namespace plat::window::headless {
 std::shared_ptr<CommandChannel> CommandChannel::forThisThread() {
   thread_local std::shared_ptr<CommandChannel> channel;
   if (!channel) {
-    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd >= 0) {
-      channel.reset(new CommandChannel(fd));
+    try {
+      channel.reset(new CommandChannel);
+    } catch (const std::system_error&) {
+      // No descriptor left: the caller reports it; the next call tries again.
     }
   }
   return channel;
 }
 
-CommandChannel::CommandChannel(int fd) : m_fd(fd) {}
+CommandChannel::CommandChannel() : m_waiting(false) {}
 
-CommandChannel::~CommandChannel() { close(m_fd); }
+CommandChannel::~CommandChannel() = default;
 
 void CommandChannel::push(Command command) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_commands.push_back(std::move(command));
   if (m_commands.size() == 1) {
-    std::uint64_t one = 1;
-    ssize_t written = write(m_fd, &one, sizeof one);
-    (void)written;
+    m_waiting.raise();
   }
 }
 
@@ -42,9 +38,7 @@ bool CommandChannel::take(Command& command) {
   command = std::move(m_commands.front());
   m_commands.pop_front();
   if (m_commands.empty()) {
-    std::uint64_t count = 0;
-    ssize_t got = read(m_fd, &count, sizeof count);
-    (void)got;
+    m_waiting.clear();
   }
   return true;
 }
@@ -84,9 +78,7 @@ void CommandChannel::dropFor(HWND dialog) {
       }
     }
     if (!dropped.empty() && m_commands.empty()) {
-      std::uint64_t count = 0;
-      ssize_t got = read(m_fd, &count, sizeof count);
-      (void)got;
+      m_waiting.clear();
     }
   }
   for (Command& command : dropped) {

@@ -1,12 +1,13 @@
 #pragma once
 // Test commands (press, key, close) handed from any thread to the thread that owns a dialog,
-// which runs them inside its loop. An eventfd is readable exactly while commands wait.
+// which runs them inside its loop. Its signal is readable exactly while commands wait.
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "Backend.h"
+#include "kernel/Signal.h"
 
 namespace plat::window::headless {
 
@@ -24,13 +25,13 @@ struct Command {
 
 class CommandChannel {
  public:
-  // The calling thread's channel, made on first use; null when its eventfd cannot be made.
+  // The calling thread's channel, made on first use; null when its signal cannot be made.
   static std::shared_ptr<CommandChannel> forThisThread();
   ~CommandChannel();
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;
 
-  int fd() const { return m_fd; }
+  int fd() const { return m_waiting.fd(); }
   void push(Command command);
   // Runs the commands waiting now, oldest first, stopping early when the loop is done.
   void runPending(const LoopDriver& driver);
@@ -41,13 +42,13 @@ class CommandChannel {
   void dropFor(HWND dialog);
 
  private:
-  explicit CommandChannel(int fd);
+  CommandChannel();
   bool take(Command& command);
 
   std::mutex m_lock;
   std::deque<Command> m_commands;
   std::shared_ptr<Completion> m_running;  // touched by the owning thread only
-  int m_fd;
+  kernel::Signal m_waiting;               // raised while m_commands holds any
 };
 
 // Marks the completion finished (once) and wakes every waiter.
