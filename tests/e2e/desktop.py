@@ -37,8 +37,9 @@ class Program:
 
 
 class Desktop:
-    """window_manager: None for a bare X server, or "openbox" (Debian's), started before
-    anything else and waited for until it has taken the screen. settings: the user's GTK
+    """window_manager: None for a bare X server, "openbox" (Debian's), started before
+    anything else and waited for until it has taken the screen, or "silent": the test claims
+    to be a window manager and never answers. settings: the user's GTK
     settings file ({"gtk-font-name": "Sans 16"}, say); xsettings: what the desktop's settings
     daemon says ({"Xft/DPI": 147456}, as GNOME's text scaling sets it); none for GTK's defaults."""
 
@@ -107,6 +108,9 @@ class Desktop:
         self.watch = accessibility.Watch(self.waiter)
 
     def _start_window_manager(self):
+        if self.window_manager == "silent":
+            self.x.pretend_window_manager()
+            return
         if self.window_manager != "openbox":
             raise ValueError(f"no such window manager here: {self.window_manager}")
         # What it says goes with the test's failure, if any (see __exit__).

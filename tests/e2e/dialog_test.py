@@ -320,6 +320,17 @@ def outside_block(run):
     run.expect_exit(CANCELLED, "after Esc")
 
 
+def silent_window_manager(run):
+    """A window manager that says it tells frame sizes and then does not: the dialog still
+    opens, placed as where nothing frames it (centred as it is), and works."""
+    run.expect_texts(ON, "radio on at start")
+    expect_centred(run)
+    expect_template_window(run)
+    run.act_and_follow(lambda: run.radio.switch(False), OFF)
+    run.desktop.x.ask_to_close(run.window)
+    run.expect_exit(CANCELLED, "after the window's close button")
+
+
 # name: (radio on at start, the desktop (Desktop's arguments), the scenario)
 SCENARIOS = {
     "start-on-click-and-keys": (True, {}, start_on_click_and_keys),
@@ -329,6 +340,7 @@ SCENARIOS = {
     # GNOME's text scaling (1.5 here): a higher resolution for all text, fonts as they are.
     "text-scaling": (True, {"xsettings": {"Xft/DPI": 144 * 1024}}, large_text),
     "window-manager": (True, {"window_manager": "openbox"}, window_manager),
+    "silent-window-manager": (True, {"window_manager": "silent"}, silent_window_manager),
     "hung-daemon-presses": (True, {}, hung_daemon_presses),
     "blocked-enable": (False, {}, blocked_enable),
     "hard-blocked-press": (False, {}, hard_blocked_press),

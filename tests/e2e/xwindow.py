@@ -46,6 +46,20 @@ class XScreen:
         self.display.sync()
         self._xsettings_owner = owner
 
+    def pretend_window_manager(self):
+        """Claims, as a window manager does, to answer _NET_REQUEST_FRAME_EXTENTS, and then
+        never answers it (nor manages any window): a hung or half-written window manager."""
+        check = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        supporting = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        for window in (self.root, check):
+            window.change_property(supporting, Xatom.WINDOW, 32, [check.id])
+        check.change_property(self.display.intern_atom("_NET_WM_NAME"), self.display.intern_atom("UTF8_STRING"),
+                              8, b"silent")
+        self.root.change_property(self.display.intern_atom("_NET_SUPPORTED"), Xatom.ATOM, 32,
+                                  [self.display.intern_atom("_NET_REQUEST_FRAME_EXTENTS")])
+        self.display.sync()
+        self._pretended_check = check
+
     def wait_for_window_manager(self, waiter, pidfd):
         """Returns once a window manager has taken the screen (it names its check window on
         the root, _NET_SUPPORTING_WM_CHECK); fails when the process behind pidfd ends first."""
