@@ -136,13 +136,14 @@ def build_depends(control):
 
 
 def apt_depends(packages, recurse):
+    """apt-cache's list of what the packages depend on (only Depends and Pre-Depends)."""
     args = ["apt-cache", "depends", "--no-recommends", "--no-suggests", "--no-conflicts", "--no-breaks",
             "--no-replaces", "--no-enhances"] + (["--recurse"] if recurse else [])
-    out = run(args + packages).stdout
-    return out
+    return run(args + packages).stdout
 
 
 def check_build_depends(control, build):
+    """What is wrong with the Build-Depends for this build, one line each."""
     problems = []
     wanted = build_depends(control)
     closure = {line.strip().split(":")[0] for line in apt_depends(wanted + ["build-essential"], True).splitlines()
