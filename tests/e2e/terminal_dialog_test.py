@@ -119,9 +119,11 @@ def start_on_keys(run):
     run.expect_radio(False, "after Enter on Disable")
     run.act_and_follow(lambda: run.terminal.keys("Space"), ON, "after Space on Enable")
     run.expect_radio(True, "after Space on Enable")
-    # One tab stop: Tab leaves the focus on the button, which Enter then presses.
-    run.act_and_follow(lambda: run.terminal.keys("Tab", "Enter"), OFF, "after Tab and Enter on Disable")
-    run.expect_radio(False, "after Tab and Enter on Disable")
+    # One tab stop: Tab leaves the focus on the button, which Space (the focused button's key,
+    # where Enter would press the default one wherever the focus is) then presses.
+    run.act_and_follow(lambda: run.terminal.keys("Tab", "Space"), OFF, "after Tab and Space on Disable")
+    run.expect_radio(False, "after Tab and Space on Disable")
+    expect_button_highlighted(run)
     run.terminal.keys("Escape")
     run.expect_exit(CANCELLED, "after Esc")
 
