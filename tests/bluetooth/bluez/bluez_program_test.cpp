@@ -11,6 +11,7 @@
 #include "Deadline.h"
 #include "EventQueue.h"
 #include "Latch.h"
+#include "NamedCase.h"
 #include "RadioStateMonitor.h"
 #include "bluetooth/Testing.h"
 #include "kernel/Testing.h"
@@ -156,6 +157,88 @@ TEST_F(BluezProgramTest, RadioletRadioReadsSwitchesAndWatchesBlueZ) {
   EXPECT_EQ(status->remainingStdout(), "");
   EXPECT_FALSE(status->remainingStderr().empty());
   EXPECT_NE(status->wait().value_or(0), 0);
+}
+
+}  // namespace
+}  // namespace radiolet::testbus
+
+namespace radiolet::testbus {
+namespace {
+
+// radiolet-radio against BlueZ in each state a real machine can be in, with what it prints.
+struct ToolCase : radiolet::test::NamedCase {
+  enum Setup { NoBluetoothd, NoAdapter, Unblocked, SoftBlocked, HardBlocked, SoftBlockedNotWritable } setup;
+  const char* command;
+  int exitCode;
+  const char* out;
+  const char* err;
+};
+
+class BluezToolTest : public BluezFixture, public ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(BluezToolTest, SaysWhatHappenedInOnePlainLine) {
+  const ToolCase& c = GetParam();
+  if (c.setup != ToolCase::NoBluetoothd) {
+    bluez.startLikeBluetoothd({});
+    if (c.setup != ToolCase::NoAdapter) {
+      bluez.rfkillAdd(0, 2, "hci0");
+      bluez.addAdapter("hci0");
+      bluez.rfkillSetBlocks(0, c.setup == ToolCase::SoftBlocked || c.setup == ToolCase::SoftBlockedNotWritable,
+                            c.setup == ToolCase::HardBlocked);
+    }
+    if (c.setup == ToolCase::SoftBlockedNotWritable) {
+      bluez.rfkillRefuseWrites();
+    }
+  }
+  ChildProcess tool({RADIOLET_RADIO_TOOL, c.command}, {{"RADIOLET_RADIO", "bluez"}});
+  EXPECT_EQ(tool.remainingStdout(), c.out);
+  EXPECT_EQ(tool.remainingStderr(), c.err);
+  EXPECT_EQ(tool.wait(), c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, BluezToolTest,
+    ::testing::Values(
+        ToolCase{{"NoBluetoothd"},
+                 ToolCase::NoBluetoothd,
+                 "status",
+                 1,
+                 "",
+                 "radiolet-radio: cannot read the radio: the Bluetooth service (bluetoothd) is not running\n"},
+        ToolCase{{"NoAdapter"},
+                 ToolCase::NoAdapter,
+                 "on",
+                 1,
+                 "",
+                 "radiolet-radio: cannot switch the radio on: no Bluetooth adapter\n"},
+        ToolCase{{"SoftBlockedReadsOff"}, ToolCase::SoftBlocked, "status", 0, "off\n", ""},
+        ToolCase{{"SoftBlockedIsUnblockedAndSwitchedOn"}, ToolCase::SoftBlocked, "on", 0, "", ""},
+        ToolCase{{"HardBlocked"},
+                 ToolCase::HardBlocked,
+                 "on",
+                 1,
+                 "",
+                 "radiolet-radio: cannot switch the radio on: the radio is blocked by a hardware switch\n"},
+        ToolCase{{"HardBlockedStillSwitchesOff"}, ToolCase::HardBlocked, "off", 0, "", ""},
+        ToolCase{{"NotAllowedToUnblock"},
+                 ToolCase::SoftBlockedNotWritable,
+                 "on",
+                 1,
+                 "",
+                 "radiolet-radio: cannot switch the radio on: not allowed to unblock the radio\n"},
+        ToolCase{{"Unblocked"}, ToolCase::Unblocked, "connectable", 0, "", ""}),
+    radiolet::test::caseName);
+
+TEST_F(BluezToolTest, OnLeavesASoftBlockedRadioOnAndDiscoverable) {
+  bluez.startLikeBluetoothd({});
+  bluez.rfkillAdd(0, 2, "hci0");
+  bluez.addAdapter("hci0");
+  bluez.rfkillSetBlocks(0, true, false);
+  ChildProcess on({RADIOLET_RADIO_TOOL, "on"}, {{"RADIOLET_RADIO", "bluez"}});
+  ASSERT_EQ(on.wait(), 0) << on.remainingStderr();
+  EXPECT_TRUE(bluez.adapterFlag("hci0", "Powered"));
+  EXPECT_TRUE(bluez.adapterFlag("hci0", "Discoverable"));
+  EXPECT_EQ(bluez.powerState("hci0"), "on");
 }
 
 }  // namespace
