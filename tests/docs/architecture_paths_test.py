@@ -14,8 +14,9 @@ PATH_LIKE = re.compile(r"/|\.(cpp|h|inc|in|rc|py|sh|md|cmake|txt)$")
 def named_paths(text):
     for span in re.findall(r"`([^`\n]+)`", text):
         candidate = span.strip()
-        # Commands and code in backticks have spaces, quotes or calls in them; paths do not.
-        if re.search(r"[\s'\"(){}^\\]", candidate) or not PATH_LIKE.search(candidate):
+        # Commands and code in backticks have spaces, quotes or calls in them, and patterns placeholders
+        # (<name>) or wildcards; paths have none of these.
+        if re.search(r"[\s'\"(){}^\\<>*]", candidate) or not PATH_LIKE.search(candidate):
             continue
         yield candidate
 
