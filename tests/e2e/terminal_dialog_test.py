@@ -100,7 +100,9 @@ def expect_read_first(run):
     for other in (CAPTION, button):
         check(first < raw.find(other.encode()), f"{other!r} was written before the state text")
     _, col, row = run.box.texts[0]
-    check(run.terminal.cursor() == (col, row), f"the cursor is at {run.terminal.cursor()}, the state text at {(col, row)}")
+    # The cursor's last move may reach the terminal a moment after the box it follows.
+    run.terminal.wait_for(lambda _: run.terminal.cursor() == (col, row),
+                          f"the cursor on the state text at {(col, row)}")
 
 
 def expect_button_highlighted(run):
