@@ -36,6 +36,7 @@ class Run:
         self.terminal = Terminal(tmp, env, [args.program])
         started.append(self.terminal)
         self.box = self.terminal.wait_for_box(expected, "the box with the radio's state at start")
+        self.capture(args)
 
     def act_and_follow(self, action, expected, what):
         check(self.box.shown() != expected, f"{what}: already showing {expected}")
@@ -60,6 +61,15 @@ class Run:
         text, col, row = self.box.texts[1]
         x, y = col + len(text) // 2, row
         self.terminal.bytes(b"\x1b[M" + bytes([32 + 0, 33 + x, 33 + y]) + b"\x1b[M" + bytes([32 + 3, 33 + x, 33 + y]))
+
+    def capture(self, args):
+        """Keeps the screen as text (and with its attributes) as an artifact of the run."""
+        os.makedirs(args.artifacts, exist_ok=True)
+        base = os.path.join(args.artifacts, f"terminal-{self.radio.name}-{args.scenario}")
+        for suffix, attributes in ((".txt", False), (".ansi", True)):
+            with open(base + suffix, "w") as f:
+                f.write("\n".join(self.terminal.lines(attributes=attributes)) + "\n")
+        print(f"capture: {base}.txt")
 
     def expect_exit(self, code, what):
         got = self.terminal.wait_exit()
@@ -160,6 +170,7 @@ def main():
     parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--tool", required=True)
+    parser.add_argument("--artifacts", required=True)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
