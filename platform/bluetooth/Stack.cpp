@@ -1,6 +1,6 @@
 #include "Stack.h"
 
-#include "Hooks.h"
+#include "Faults.h"
 #include "platform/bluetooth.h"
 
 namespace plat::bluetooth {
@@ -50,7 +50,7 @@ HANDLE Stack::requestNotifications(DWORD eventClass, HANDLE queue) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (const DWORD error = hooks().requestFailure.load()) {
+  if (const DWORD error = faults::requestFailure()) {
     SetLastError(error);
     return nullptr;
   }
@@ -89,7 +89,7 @@ bool Stack::stopNotifications(HANDLE notification) {
   const bool known = m_notifications.remove(notification, &queue);
   // A test's observer must not change what the caller reads from GetLastError.
   const DWORD error = GetLastError();
-  hooks().notifyStop(notification, queue);
+  faults::stopAsked(notification, queue);
   SetLastError(error);
   return known;
 }

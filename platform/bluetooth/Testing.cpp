@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Faults.h"
 #include "Hooks.h"
 #include "ProcessStack.h"
 #include "sim/SimBackend.h"
@@ -29,6 +30,18 @@ std::size_t writeToRegisteredQueues(const void* data, DWORD size) {
 std::size_t registeredQueueCount() { return processStack().notifications().size(); }
 
 void failNotificationRequests(DWORD error) { hooks().requestFailure.store(error); }
+
+}  // namespace plat::bluetooth::testing
+
+namespace plat::bluetooth {
+
+DWORD faults::hook::requestFailure() { return hooks().requestFailure.load(); }
+
+void faults::hook::stopAsked(HANDLE notification, HANDLE queue) { hooks().notifyStop(notification, queue); }
+
+}  // namespace plat::bluetooth
+
+namespace plat::bluetooth::testing {
 
 void observeStops(std::function<void(HANDLE notification, HANDLE queue)> observer) {
   hooks().setStopObserver(std::move(observer));

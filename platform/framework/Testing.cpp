@@ -22,7 +22,7 @@ void testing::failNextModuleInit(unsigned count) {
   }
 }
 
-bool faults::takeModuleInitFailure() {
+bool faults::hook::takeModuleInitFailure() {
   unsigned pending = pendingModuleInitFailures.load();
   while (pending > 0) {
     if (pendingModuleInitFailures.compare_exchange_weak(pending, pending - 1)) {
@@ -37,7 +37,7 @@ void testing::onCreationRecorded(std::function<void()> hook) {
   creationHook = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
-void faults::creationRecorded() {
+void faults::hook::creationRecorded() {
   std::shared_ptr<const std::function<void()>> hook;
   {
     std::lock_guard<std::mutex> lock(hookMutex);

@@ -29,11 +29,11 @@ bool takeOne(std::atomic<unsigned>& pending) {
 
 }  // namespace
 
-bool faults::takeThreadFailure() { return takeOne(g_threadFailures); }
-bool faults::takeQueueFailure() { return takeOne(g_queueFailures); }
-bool faults::takeEventFailure() { return takeOne(g_eventFailures); }
+bool faults::hook::takeThreadFailure() { return takeOne(g_threadFailures); }
+bool faults::hook::takeQueueFailure() { return takeOne(g_queueFailures); }
+bool faults::hook::takeEventFailure() { return takeOne(g_eventFailures); }
 
-void faults::aboutToBlock() {
+void faults::hook::aboutToBlock() {
   if (!g_hasWaitHook.load(std::memory_order_relaxed)) {
     return;
   }
