@@ -78,6 +78,16 @@ def find_dialog(pid):
     return None
 
 
+def top_levels(pid):
+    """(role, name) of each window the program shows a screen reader, to say what was found
+    instead of a dialog."""
+    windows = []
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            windows += [(w.getRoleName(), w.name) for w in app if w is not None]
+    return windows
+
+
 class Watch:
     """Every AT-SPI event of the types above, noted by the role of its source and handed to
     waiter.poke. Made before the program starts: the program's accessibility bridge sends
@@ -120,7 +130,10 @@ class Watch:
                     found.append(dialog)
             return bool(found)
 
-        self.waiter.until(done, "the dialog on the accessibility bus", timeout, ends_early=pidfd)
+        try:
+            self.waiter.until(done, "the dialog on the accessibility bus", timeout, ends_early=pidfd)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; the program's windows: {top_levels(pid)}") from None
         return found[0]
 
     def wait_for_texts(self, dialog, before, expected, since, pidfd, timeout=DEADLINE):

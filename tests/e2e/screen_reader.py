@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -46,7 +47,7 @@ LogLevel 4
 """
 # The generic module runs this for each message: the text only, one line each.
 MODULE_CONF = """\
-GenericExecuteSynth "printf '%%s\\\\n' \\'$DATA\\' >> {spoken}"
+GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> {spoken}"
 AddVoice "en" "male1" "english"
 GenericLanguage "en" "english" "utf-8"
 """
@@ -179,6 +180,10 @@ class ScreenReader:
             self._slave = None
         if self._reader:
             self._reader.join(DEADLINE)
+        # What speech-dispatcher was given to say, beside Orca's log, for whoever reads a failure.
+        spoken = getattr(self, "spoken_path", None)
+        if spoken and os.path.exists(spoken):
+            shutil.copy(spoken, os.path.join(os.path.dirname(self._log_path), "spoken.txt"))
         if self._holds_lock:
             fcntl.flock(self._lock_file, fcntl.LOCK_UN)
             self._holds_lock = False
