@@ -6,6 +6,11 @@ include(GoogleTest)
 set(RADIOLET_TEST_ENVIRONMENT "")
 if(RADIOLET_SANITIZE STREQUAL "thread")
   set(RADIOLET_TEST_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp")
+elseif(RADIOLET_SANITIZE STREQUAL "address")
+  # Leak checking stays on; only what the desktop libraries keep for the whole process is let pass (the
+  # program reads the font configuration as soon as a display is named, before it knows it can open it).
+  set(RADIOLET_TEST_ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/e2e/lsan.supp:print_suppressions=0")
 endif()
 
 # radiolet_test(NAME LABEL label SOURCES ... LIBS ...)

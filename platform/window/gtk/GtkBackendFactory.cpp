@@ -1,8 +1,10 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "FontConfigLoad.h"
 #include "GtkBackend.h"
 
 namespace plat::window::gtk {
@@ -11,6 +13,13 @@ namespace {
 std::string& failure() {
   thread_local std::string text;
   return text;
+}
+
+// Whether DISPLAY or WAYLAND_DISPLAY names a display to try.
+bool namesADisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
 // Names the display that could not be opened, or says that none was named.
@@ -40,14 +49,20 @@ std::string whyNoDisplay() {
 std::unique_ptr<window::Backend> create(backends::Asked) {
   // GTK is initialised once per process; a later backend reuses the open display.
   if (!gdk_display_get_default()) {
-    if (!gtk_init_check(nullptr, nullptr)) {
+    // GTK's settings wait for the font configuration to be read, which takes a few milliseconds: begun
+    // now, the reading overlaps GTK's opening of the display. Without a display named there is no point.
+    std::optional<FontConfigLoad> fonts;
+    if (namesADisplay()) {
+      fonts.emplace();
+    }
+    const bool opened = gtk_init_check(nullptr, nullptr);
+    // Done either way before going on, so no thread is left inside fontconfig, even when the process
+    // ends for want of a display.
+    fonts.reset();
+    if (!opened) {
       failure() = whyNoDisplay();
       return nullptr;
     }
-    // The font map reads the font configuration on a thread of its own from the moment it exists: made
-    // now, that reading overlaps the making of GTK's settings (its theme) below instead of holding up the
-    // first text measured. It is the one the widgets of this thread use.
-    pango_cairo_font_map_get_default();
   }
   failure().clear();
   // The settings give the screen its font options and resolution, and the widgets are drawn with them:
