@@ -168,7 +168,18 @@ class Terminal:
         while True:
             if self._exit is not None:
                 raise TestFailure(f"{what}: the program ended first (exit {self._exit}); stderr: {self.stderr()!r}")
-            lines = self.lines()
+            try:
+                lines = self.lines()
+            except TestFailure:
+                # The pane closes with the program: say that rather than tmux's complaint.
+                if self._exit is None and self._ended is not None:
+                    ready, _, _ = select.select([self._ended], [], [], DEADLINE)
+                    if ready:
+                        self._read_exit()
+                if self._exit is not None:
+                    raise TestFailure(f"{what}: the program ended first (exit {self._exit}); "
+                                      f"stderr: {self.stderr()!r}") from None
+                raise
             if done(lines):
                 return lines
             left = end - time.monotonic()

@@ -136,8 +136,12 @@ def start_on_keys(run):
     run.act_and_follow(lambda: run.terminal.keys("Tab", "Space"), OFF, "after Tab and Space on Disable")
     run.expect_radio(False, "after Tab and Space on Disable")
     expect_button_highlighted(run)
+    # Alt and a key starts with an escape, as the Esc key does: it must neither close the dialog
+    # nor act as its key. Only Space presses the button here, so the radio ends on.
+    run.act_and_follow(lambda: run.terminal.keys("M-Space", "Space"), ON, "after Alt+Space and Space on Enable")
     run.terminal.keys("Escape")
     run.expect_exit(CANCELLED, "after Esc")
+    run.expect_radio(True, "after Alt+Space, Space and Esc")
 
 
 def start_off_outside_resize_click(run):

@@ -166,6 +166,14 @@ void TerminalBackend::readInput(const LoopDriver& driver) {
   int status = 0;
   while (!driver.done() && TerminalMode::active() && (status = get_wch(&code)) != ERR) {
     Key key = keyFrom(status == KEY_CODE_YES, static_cast<unsigned>(code));
+    if (key.meaning == KeyMeaning::Dialog && key.virtualKey == VK_ESCAPE) {
+      // The Esc key comes alone. An escape the terminal sent with more behind it is Alt and a key,
+      // or a key whose sequence this terminal's description does not know: not the dialog's.
+      wint_t next = 0;
+      if (get_wch(&next) != ERR) {
+        continue;
+      }
+    }
     const ShownWindow* dialog = m_model.topDialog();
     if (!dialog || !m_input) {
       continue;
