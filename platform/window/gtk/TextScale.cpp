@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat::window::gtk {
@@ -37,7 +38,9 @@ int desktopFontSize(int pointSize) {
     return static_cast<int>(asWritten);
   }
   const long long divisor = static_cast<long long>(kDefaultDesktopPoints) * PANGO_SCALE;
-  return static_cast<int>((asWritten * desktop + divisor / 2) / divisor);
+  // However absurd the desktop's size (or the template's), the result stays a size Pango takes.
+  constexpr long long kLargest = 1000LL * PANGO_SCALE;
+  return static_cast<int>(std::min(kLargest, (asWritten * desktop + divisor / 2) / divisor));
 }
 
 std::string cssPoints(int pangoSize) {

@@ -12,8 +12,8 @@ namespace plat::window::gtk {
 constexpr int kDefaultDesktopPoints = 10;
 
 // pointSize (a template's, in points) at the desktop's text size now, in Pango units (1024 to
-// the point): pointSize * desktop size / 10, rounded. A desktop font without a size leaves it
-// as written.
+// the point): pointSize * desktop size / 10, rounded, at most 1000 points. A desktop font
+// without a size leaves it as written.
 int desktopFontSize(int pointSize);
 
 // A size in Pango units as CSS writes it in points ("12.8pt"), the same in every locale.
