@@ -87,7 +87,7 @@ int main() {
   bluez.rfkillAdd(0, 2, "hci0");
   bluez.addAdapter("hci0");
 
-  auto made = plat::bluetooth::createBluezBackend();
+  auto made = plat::bluetooth::bluez::create(plat::backends::Asked::Automatically);
   if (!made) {
     fail("the mock BlueZ was not taken for a radio");
   }
