@@ -34,8 +34,8 @@ test=(
   # tests of the terminal dialog: a terminal to run it in, typed into and read back
   tmux
   desktop-file-utils appstream groff-base
-  # the house style (make format, the style.format test)
-  clang-format-14
+  # the house style (make format, the style.format and style.tidy tests)
+  clang-format-14 clang-tidy-14
 )
 package=(
   build-essential debhelper dpkg-dev lintian

@@ -103,16 +103,19 @@ TEST_P(RfkillRecordsTest, KeepsTheBlocksOfEveryBluetoothDevice) {
   device = std::make_unique<Device>(kernel.path());
   ASSERT_TRUE(device->present());
   kernel.accept();
-  for (const Bytes& bytes : c.atOpen)
+  for (const Bytes& bytes : c.atOpen) {
     kernel.send(bytes);
+  }
   device->readWaiting();
-  for (const Bytes& bytes : c.later)
+  for (const Bytes& bytes : c.later) {
     kernel.send(bytes);
+  }
   EXPECT_EQ(device->readWaiting(), c.read);
 
   std::map<std::uint32_t, std::pair<bool, bool>> seen;
-  for (const auto& [idx, blocks] : device->state().devices())
+  for (const auto& [idx, blocks] : device->state().devices()) {
     seen[idx] = {blocks.soft, blocks.hard};
+  }
   EXPECT_EQ(seen, c.expect.devices);
   EXPECT_EQ(device->state().anySoftBlocked(), c.expect.anySoft);
   EXPECT_EQ(device->state().anyHardBlocked(), c.expect.anyHard);

@@ -37,9 +37,9 @@ Bytes programLikeTemplate() {
 }
 
 HeapTemplate::HeapTemplate(const std::vector<std::uint8_t>& bytes, std::size_t n)
-    : bytes_(exactCopy(bytes, n)), extent_(std::make_unique<plat::window::KnownExtent>(bytes_.get(), n)) {}
+    : m_bytes(exactCopy(bytes, n)), m_extent(std::make_unique<plat::window::KnownExtent>(m_bytes.get(), n)) {}
 
-Script::Script(Handler handler) : handler_(std::move(handler)) {
+Script::Script(Handler handler) : m_handler(std::move(handler)) {
   if (current) {
     throw std::logic_error("one script at a time");
   }
@@ -51,8 +51,8 @@ Script::~Script() { current = nullptr; }
 DLGPROC Script::proc() { return &Script::scriptedProc; }
 
 std::vector<Seen> Script::seen() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return seen_;
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_seen;
 }
 
 std::vector<Seen> Script::seen(UINT message) const {
@@ -71,11 +71,11 @@ INT_PTR Script::scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return FALSE;
   }
   {
-    std::lock_guard<std::mutex> hold(script->lock_);
-    script->seen_.push_back(Seen{window, message, wParam, lParam});
+    std::lock_guard<std::mutex> hold(script->m_lock);
+    script->m_seen.push_back(Seen{window, message, wParam, lParam});
   }
-  return script->handler_ ? script->handler_(window, message, wParam, lParam)
-                          : defaultAnswer(window, message, wParam, lParam);
+  return script->m_handler ? script->m_handler(window, message, wParam, lParam)
+                           : defaultAnswer(window, message, wParam, lParam);
 }
 
 INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM) {
@@ -90,7 +90,7 @@ INT_PTR defaultAnswer(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }
 
 DialogThread::DialogThread(LPCDLGTEMPLATEW dialogTemplate, DLGPROC proc, LPARAM initParam, HWND owner)
-    : run_([dialogTemplate, proc, initParam, owner] {
+    : m_run([dialogTemplate, proc, initParam, owner] {
         return DialogBoxIndirectParamW(nullptr, dialogTemplate, owner, proc, initParam);
       }) {}
 

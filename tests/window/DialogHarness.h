@@ -45,11 +45,11 @@ class HeapTemplate {
   explicit HeapTemplate(const std::vector<std::uint8_t>& bytes) : HeapTemplate(bytes, bytes.size()) {}
   // The first n bytes only.
   HeapTemplate(const std::vector<std::uint8_t>& bytes, std::size_t n);
-  LPCDLGTEMPLATEW get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.get()); }
+  LPCDLGTEMPLATEW get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(m_bytes.get()); }
 
  private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
-  std::unique_ptr<plat::window::KnownExtent> extent_;
+  std::unique_ptr<std::uint8_t[]> m_bytes;
+  std::unique_ptr<plat::window::KnownExtent> m_extent;
 };
 
 // What a scripted dialog procedure saw, in order.
@@ -76,9 +76,9 @@ class Script {
 
  private:
   static INT_PTR scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  mutable std::mutex lock_;
-  std::vector<Seen> seen_;
-  Handler handler_;
+  mutable std::mutex m_lock;
+  std::vector<Seen> m_seen;
+  Handler m_handler;
 };
 
 // Default answers, for handlers that only change some messages.
@@ -92,28 +92,28 @@ class DialogThread {
   ~DialogThread();
 
   // The result once the call has returned, or nothing at the timeout.
-  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline) { return run_.result(timeout); }
+  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline) { return m_run.result(timeout); }
   // GetLastError on the dialog's thread right after the call returned.
-  DWORD lastError() { return run_.lastError(); }
+  DWORD lastError() { return m_run.lastError(); }
 
  private:
-  radiolet::test::ThreadRun run_;
+  radiolet::test::ThreadRun m_run;
 };
 
 // Template bytes run as a dialog with the scripted procedure; the template outlives the run.
 class ScriptedDialog {
  public:
   explicit ScriptedDialog(const Bytes& bytes, LPARAM initParam = 0)
-      : template_(bytes.data), run_(template_.get(), Script::proc(), initParam) {}
+      : m_template(bytes.data), m_run(m_template.get(), Script::proc(), initParam) {}
 
   // The result once the call has returned, or nothing at the timeout.
-  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline) { return run_.result(timeout); }
+  std::optional<INT_PTR> result(std::chrono::milliseconds timeout = kDeadline) { return m_run.result(timeout); }
   // GetLastError on the dialog's thread right after the call returned.
-  DWORD lastError() { return run_.lastError(); }
+  DWORD lastError() { return m_run.lastError(); }
 
  private:
-  HeapTemplate template_;
-  DialogThread run_;
+  HeapTemplate m_template;
+  DialogThread m_run;
 };
 
 using radiolet::test::useHeadlessWindows;

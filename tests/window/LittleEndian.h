@@ -43,18 +43,18 @@ class Bytes {
 // Reads fields from [p, p + size), throwing when a read would pass the end.
 class Reader {
  public:
-  Reader(const std::uint8_t* p, std::size_t size) : p_(p), size_(size) {}
-  std::size_t offset() const { return at_; }
-  std::size_t size() const { return size_; }
+  Reader(const std::uint8_t* p, std::size_t size) : m_p(p), m_size(size) {}
+  std::size_t offset() const { return m_at; }
+  std::size_t size() const { return m_size; }
   void seek(std::size_t at) {
-    if (at > size_) {
+    if (at > m_size) {
       throw std::out_of_range("seek past the end");
     }
-    at_ = at;
+    m_at = at;
   }
   std::uint8_t u8() {
     need(1);
-    return p_[at_++];
+    return m_p[m_at++];
   }
   std::uint16_t u16() {
     std::uint16_t lo = u8();
@@ -72,17 +72,17 @@ class Reader {
     }
     return s;
   }
-  void align4() { seek((at_ + 3) & ~std::size_t{3}); }
+  void align4() { seek((m_at + 3) & ~std::size_t{3}); }
 
  private:
   void need(std::size_t n) const {
-    if (size_ - at_ < n) {
+    if (m_size - m_at < n) {
       throw std::out_of_range("read past the end");
     }
   }
-  const std::uint8_t* p_;
-  std::size_t size_;
-  std::size_t at_ = 0;
+  const std::uint8_t* m_p;
+  std::size_t m_size;
+  std::size_t m_at = 0;
 };
 
 // A heap copy of exactly n bytes, so that a read past its end is an error the address

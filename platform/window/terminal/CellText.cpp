@@ -18,10 +18,12 @@ std::wstring cellText(const std::u16string& text, bool accessKeys) {
     char32_t c = text[i];
     if (accessKeys && c == u'&') {
       // A lone "&" at the end marks nothing and shows nothing, as on the platform.
-      if (i + 1 == text.size())
+      if (i + 1 == text.size()) {
         break;
-      if (text[i + 1] != u'&')
+      }
+      if (text[i + 1] != u'&') {
         continue;
+      }
       ++i;
     } else if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
       c = 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
