@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "HeadlessTesting.h"
+#include "TextCodes.h"
 #include "platform/window.h"
 
 namespace plat::window::headless {
@@ -25,34 +26,6 @@ int descriptorFrom(const char* name) {
   char* end = nullptr;
   const long fd = std::strtol(value, &end, 10);
   return (*end == '\0' && fd >= 0 && fd < 65536) ? static_cast<int>(fd) : -1;
-}
-
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // half a pair
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // The rest of the line after "word ", as a number, or -1.
@@ -93,7 +66,7 @@ void RemoteConsole::textChanged(const WindowView& window) {
     std::lock_guard<std::mutex> lock(m_writeMutex);
     count = ++m_texts;
   }
-  writeLine("text " + std::to_string(window.kind == Kind::Dialog ? 0 : window.id) + " " + utf8(window.text));
+  writeLine("text " + std::to_string(window.kind == Kind::Dialog ? 0 : window.id) + " " + utf8Of(window.text));
   if (count != m_holdAfter) {
     return;
   }
