@@ -62,7 +62,12 @@ def report(radio, figures):
     where = "simulated radio" if radio == "sim" else "RADIOLET_RADIO unset, BlueZ stand-in on a private system bus"
     print(f"-- {where}, medians of {RUNS}, GL disabled for both")
     for key, what in (("map", "start to window mapped"), ("frame", "start to first frame")):
-        print(f"{what}: {ours} {o[key]:.1f} ms, {base} {b[key]:.1f} ms, ratio {o[key] / b[key]:.3f}x "
+        # Each run starts both programs back to back, so the ratio within a run is spared most of the
+        # drift of a machine busy with other work; its spread says how far to trust the figure.
+        pairs = [a / c for a, c in zip(figures[ours][key], figures[base][key])]
+        low, _, high = statistics.quantiles(pairs, n=4)
+        print(f"{what}: {ours} {o[key]:.1f} ms, {base} {b[key]:.1f} ms, ratio {o[key] / b[key]:.3f}x; "
+              f"within runs median {statistics.median(pairs):.3f}x, middle half {low:.3f}-{high:.3f}x "
               f"(aim: at most 1.05x)")
     for key, what, aim in (("rss", "resident memory (RSS) settled", "+1.5"),
                            ("dirty", "private dirty memory settled", "+0.5")):
