@@ -126,7 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                  &nothingAbove},
         TakeAway{"RemovedWithItsParent",
                  [](const std::string&, const std::string& parent) { std::filesystem::remove_all(parent); },
-                 [](const std::string& parent) { ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0); }}),
+                 [](const std::string& parent) { ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0); }},
+        // The parent goes while the directory moved away is still open here: the kernel tells the parent's
+        // own removal only once nothing holds it, so only the folder above it can tell that it went.
+        TakeAway{"MovedAwayThenItsParentRemoved",
+                 [](const std::string& dir, const std::string&) {
+                   ASSERT_EQ(::rename(dir.c_str(), (dir + ".old").c_str()), 0);
+                 },
+                 [](const std::string& parent) {
+                   std::filesystem::remove_all(parent);
+                   ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0);
+                 }}),
     radiolet::test::caseName);
 
 TEST_F(SimFollowedDirectoryTest, TheOldDirectoryMovedAwayIsNotWrittenAnyMore) {

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "SimPath.h"
@@ -26,10 +28,15 @@ constexpr std::uint32_t kAboveMask =
     IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
-bool exists(const std::string& path) {
+// The folders on the way are watched as inotify_add_watch finds them: through links, and only directories.
+bool isDirectory(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// A watch that failed because the path changed since it was looked at, rather than for good (no room
+// for more watches, no right to read the folder).
+bool pathChanged(int watch) { return watch < 0 && (errno == ENOENT || errno == ENOTDIR); }
 
 }  // namespace
 
@@ -47,7 +54,7 @@ DirectoryWatcher::DirectoryWatcher(const std::string& dir, std::string name) : m
   }
   watchPath();
   if (m_aboveWatch < 0) {
-    m_error = "cannot watch " + dir + ": " + std::strerror(errno);
+    m_error = "cannot watch " + dir + ": " + std::strerror(m_aboveError);
   }
 }
 
@@ -69,28 +76,52 @@ void DirectoryWatcher::start(std::function<void()> onChange) {
 }
 
 void DirectoryWatcher::watchPath() {
-  // The folder above first: whatever happens to the name after this is seen, so the directory found
-  // below can be trusted to be the one the path names until the next event says otherwise.
+  // Every try that fails saw the path change under it; there is no end to that only while someone keeps
+  // changing it.
+  while (!tryWatchPath()) {
+  }
+}
+
+bool DirectoryWatcher::tryWatchPath() {
   std::string above = parentOf(m_dir);
   std::string below = lastComponentOf(m_dir);
-  while (above != "/" && !exists(above)) {
+  while (above != "/" && !isDirectory(above)) {
     below = lastComponentOf(above);
     above = parentOf(above);
   }
-  const int aboveWatch = inotify_add_watch(m_inotify, above.c_str(), kAboveMask);
-  if (aboveWatch != m_aboveWatch && m_aboveWatch >= 0) {
-    inotify_rm_watch(m_inotify, m_aboveWatch);
-  }
-  m_aboveWatch = aboveWatch;
-  m_below = below;
+  // From the top down: each folder is watched before the one below it, so whatever happens to a name after
+  // its folder is watched is seen, and the folder found below can be trusted to be the one the path names
+  // until the next event says otherwise.
+  const int overWatch = above == "/" ? -1 : inotify_add_watch(m_inotify, parentOf(above).c_str(), kAboveMask);
+  const int aboveWatch = pathChanged(overWatch) ? -1 : inotify_add_watch(m_inotify, above.c_str(), kAboveMask);
+  m_aboveError = aboveWatch < 0 ? errno : 0;
+  // A folder that went between the look and its watch, or the name below made meanwhile, unseen.
+  const bool changed = pathChanged(overWatch) || pathChanged(aboveWatch) ||
+                       (below != lastComponentOf(m_dir) && isDirectory(above + "/" + below));
   // A link or a file there is not watched (IN_DONT_FOLLOW, IN_ONLYDIR); the folder above tells when it goes.
-  const int dirWatch = below == lastComponentOf(m_dir) && aboveWatch >= 0
+  const int dirWatch = !changed && below == lastComponentOf(m_dir) && aboveWatch >= 0
                            ? inotify_add_watch(m_inotify, m_dir.c_str(), kDirectoryMask)
                            : -1;
-  if (dirWatch != m_dirWatch && m_dirWatch >= 0) {
-    inotify_rm_watch(m_inotify, m_dirWatch);
+  // The watches given up: the old ones once the new are in place, the new ones when the path is to be
+  // looked at again; never one that is also kept (the same folder, watched again).
+  const int kept[] = {changed ? m_overWatch : overWatch, changed ? m_aboveWatch : aboveWatch,
+                      changed ? m_dirWatch : dirWatch};
+  const int dropped[] = {changed ? overWatch : m_overWatch, changed ? aboveWatch : m_aboveWatch,
+                         changed ? dirWatch : m_dirWatch};
+  for (const int watch : dropped) {
+    if (watch >= 0 && std::find(std::begin(kept), std::end(kept), watch) == std::end(kept)) {
+      inotify_rm_watch(m_inotify, watch);
+    }
   }
+  if (changed) {
+    return false;
+  }
+  m_overWatch = overWatch;
+  m_aboveName = lastComponentOf(above);
+  m_aboveWatch = aboveWatch;
+  m_below = below;
   m_dirWatch = dirWatch;
+  return true;
 }
 
 void DirectoryWatcher::look(const char* buffer, std::size_t size, bool& changed, bool& moved) const {
@@ -112,6 +143,10 @@ void DirectoryWatcher::look(const char* buffer, std::size_t size, bool& changed,
       }
     } else if (event.wd == m_aboveWatch) {
       if ((event.mask & kGone) != 0 || m_below == name) {
+        moved = true;
+      }
+    } else if (event.wd == m_overWatch) {
+      if ((event.mask & kGone) != 0 || m_aboveName == name) {
         moved = true;
       }
     }
