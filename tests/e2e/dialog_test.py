@@ -69,9 +69,11 @@ class Run:
 
     def expect_radio(self, on, what):
         check(self.radio.is_on() == on, f"{what}: the radio is {'on' if self.radio.is_on() else 'off'}")
-        if on and hasattr(self.radio, "discoverable"):
-            # Enable asks for mode 2: powered and discoverable.
-            check(self.radio.discoverable(), f"{what}: the adapter is on but not discoverable")
+        if on and hasattr(self.radio, "becomes_discoverable"):
+            # Enable asks for mode 2: powered and discoverable. The texts follow the power, and the
+            # Discoverable write comes after it: waited for, and the adapter still on once it has come.
+            check(self.radio.becomes_discoverable(), f"{what}: the adapter is on but not discoverable")
+            check(self.radio.is_on(), f"{what}: the adapter went off while it was made discoverable")
 
     def expect_exit(self, code, what):
         got, stderr = self.program.wait_exit()
@@ -278,8 +280,8 @@ def window_manager(run):
 
 def blocked_enable(run):
     """A radio soft-blocked through rfkill (as desktops and airplane mode block it): one press of
-    Enable lifts the block, and the texts change once, to on, when the adapter is on and
-    discoverable."""
+    Enable lifts the block, the texts change once, to on, when the adapter is powered, and the
+    adapter is made discoverable."""
     import pyatspi
     run.expect_texts(OFF, "soft-blocked at start")
     mark = run.desktop.watch.mark()

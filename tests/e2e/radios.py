@@ -10,11 +10,13 @@ import sys
 
 import gi
 
+gi.require_version("Gio", "2.0")
 gi.require_version("GLib", "2.0")
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 
 import bus  # noqa: E402
 from processes import DEADLINE, Started, TestFailure, start_bus  # noqa: E402
+from waiting import Waiter  # noqa: E402
 
 
 class SimRadio:
@@ -101,6 +103,23 @@ class BluezMock:
 
     def discoverable(self):
         return bool(self._property("Discoverable"))
+
+    def becomes_discoverable(self, timeout=DEADLINE):
+        """Whether the adapter is, or within timeout becomes, discoverable. The window shows the
+        radio on once it is powered; the Discoverable write of Enable follows that, so right after
+        the texts change it may still be on its way."""
+        waiter = Waiter()
+        # Subscribed before the first read: a change between the two still wakes the wait.
+        subscription = self.connection.signal_subscribe(
+            "org.bluez", "org.freedesktop.DBus.Properties", "PropertiesChanged", self.ADAPTER, "org.bluez.Adapter1",
+            Gio.DBusSignalFlags.NONE, waiter.poke)
+        try:
+            waiter.until(self.discoverable, "the adapter discoverable", timeout)
+            return True
+        except TestFailure:
+            return False
+        finally:
+            self.connection.signal_unsubscribe(subscription)
 
     def freeze(self):
         """A bluetoothd that has stopped answering: it takes calls in but never replies."""

@@ -45,8 +45,11 @@ class Run:
 
     def expect_radio(self, on, what):
         check(self.radio.is_on() == on, f"{what}: the radio is {'on' if self.radio.is_on() else 'off'}")
-        if on and hasattr(self.radio, "discoverable"):
-            check(self.radio.discoverable(), f"{what}: the adapter is on but not discoverable")
+        if on and hasattr(self.radio, "becomes_discoverable"):
+            # Enable asks for mode 2: powered and discoverable. The texts follow the power, and the
+            # Discoverable write comes after it: waited for, and the adapter still on once it has come.
+            check(self.radio.becomes_discoverable(), f"{what}: the adapter is on but not discoverable")
+            check(self.radio.is_on(), f"{what}: the adapter went off while it was made discoverable")
 
     def expect_centred(self, what):
         t = self.terminal
