@@ -24,6 +24,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
+from idle_counts import report, snapshot  # noqa: E402
 from terminal_paths import BARE_TERMINAL, E2E_DIR, RADIOLET  # noqa: E402
 
 sys.path.insert(0, E2E_DIR)
@@ -31,7 +32,6 @@ from processes import DEADLINE, Started, start_bus, start_xvfb  # noqa: E402
 
 IDLE_SECONDS = 10.0
 ROUNDS = 40
-TICKS = os.sysconf("SC_CLK_TCK")
 TEXTS = {0: b"Enable", 2: b"Disable"}  # the button's word once the radio is off / on
 
 
@@ -80,29 +80,6 @@ class Pty:
         os.close(self.master)
 
 
-def snapshot(pid):
-    threads = {}
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{tid}/status") as status:
-                switches = next(int(l.split()[1]) for l in status if l.startswith("voluntary_ctxt_switches"))
-            with open(f"/proc/{pid}/task/{tid}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            threads[tid] = (switches, int(fields[11]) + int(fields[12]))
-        except (FileNotFoundError, StopIteration):
-            continue
-    return threads
-
-
-def delta(before, after):
-    switches = ticks = 0
-    for tid, (s, t) in after.items():
-        s0, t0 = before.get(tid, (0, 0))
-        switches += s - s0
-        ticks += t - t0
-    return switches, ticks * 1000 // TICKS
-
-
 def set_mode(sim, mode):
     """The simulated radio switched from outside, as radiolet-radio writes it: a new file renamed
     over the old one."""
@@ -118,7 +95,7 @@ def idle(env):
     try:
         ours.read_until(lambda out: b"Disable" in out, "radiolet's dialog")
         bare.read_until(lambda out: b"Disable" in out, "the bare screen")
-        before = {name: snapshot(p.proc.pid) for name, p in (("radiolet", ours), ("bare", bare))}
+        before = {name: snapshot(p.proc.pid) for name, p in (("radiolet", ours), ("bare ncurses screen", bare))}
         # The terminals are read throughout, so that the tail of a first draw still in the pty
         # never holds a writer up; what arrives during the interval is counted and shown.
         written = {ours.master: 0, bare.master: 0}
@@ -133,18 +110,13 @@ def idle(env):
                 if not chunk:
                     fail("a program ended while it should have been idle")
                 written[fd] += len(chunk)
-        after = {name: snapshot(p.proc.pid) for name, p in (("radiolet", ours), ("bare", bare))}
+        after = {name: snapshot(p.proc.pid) for name, p in (("radiolet", ours), ("bare ncurses screen", bare))}
     finally:
         ours.stop()
         bare.stop()
-    (w_ours, c_ours), (w_bare, c_bare) = delta(before["radiolet"], after["radiolet"]), delta(before["bare"], after["bare"])
-    ratio = "n/a (baseline 0)" if w_bare == 0 else f"{w_ours / w_bare:.2f}x"
-    print(f"terminal: wakeups over {IDLE_SECONDS:.0f} s idle: radiolet {w_ours}, bare ncurses screen {w_bare}, "
-          f"ratio {ratio} (aim: 0); bytes written meanwhile: radiolet {written[ours.master]}, "
-          f"bare {written[bare.master]}")
-    ratio = "n/a (baseline 0)" if c_bare == 0 else f"{c_ours / c_bare:.2f}x"
-    print(f"terminal: CPU time over {IDLE_SECONDS:.0f} s idle: radiolet {c_ours} ms, bare ncurses screen {c_bare} ms, "
-          f"ratio {ratio} (aim: 0)")
+    report("terminal: ", IDLE_SECONDS, ("radiolet", "bare ncurses screen"), before, after)
+    print(f"terminal: bytes written over the idle interval: radiolet {written[ours.master]}, "
+          f"bare ncurses screen {written[bare.master]}")
 
 
 def terminal_rounds(env, sim):
@@ -243,7 +215,8 @@ def main():
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     t, g = statistics.median(terminal), statistics.median(gtk)
-    print(f"stack event to redrawn text, median of {ROUNDS}: terminal {t:.0f} us, gtk {g:.0f} us, ratio {t / g:.2f}x")
+    print(f"stack event to redrawn text, median of {ROUNDS}: terminal {t:.0f} us, gtk {g:.0f} us, "
+          f"ratio terminal/gtk {t / g:.4f}x ({g / t:.1f}x faster)")
 
 
 if __name__ == "__main__":
