@@ -19,16 +19,11 @@ from gi.repository import GLib  # noqa: E402
 
 import bus  # noqa: E402
 from desktop import Desktop  # noqa: E402
-from processes import Started, TestFailure, read_line  # noqa: E402
+from processes import Started, TestFailure, check, read_line  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "Disable")
 OFF = ("Bluetooth is disabled.", "Enable")
 ADAPTER = "/org/bluez/hci0"
-
-
-def check(condition, what):
-    if not condition:
-        raise TestFailure(what)
 
 
 class InstalledBluezBus:

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
 from dialog_units import DialogUnits  # noqa: E402
-from processes import DEADLINE, TestFailure  # noqa: E402
+from processes import DEADLINE, TestFailure, check  # noqa: E402
 from radios import RADIOS  # noqa: E402
 
 # What the dialog's template says: its caption, its font, its size and its controls' rectangles
@@ -32,11 +32,6 @@ BUTTON_RECT = (28, 24, 50, 14)
 ON = ("Bluetooth is enabled.", "Disable")
 OFF = ("Bluetooth is disabled.", "Enable")
 CANCELLED = 2
-
-
-def check(condition, what):
-    if not condition:
-        raise TestFailure(what)
 
 
 class Run:
@@ -66,14 +61,6 @@ class Run:
         # Without a window manager nothing gives the window the keyboard: the test does, as
         # a window manager would when the window is clicked or mapped.
         self.desktop.input("windowfocus", str(self.window.id), "key", name)
-
-    def expect_radio(self, on, what):
-        check(self.radio.is_on() == on, f"{what}: the radio is {'on' if self.radio.is_on() else 'off'}")
-        if on and hasattr(self.radio, "becomes_discoverable"):
-            # Enable asks for mode 2: powered and discoverable. The texts follow the power, and the
-            # Discoverable write comes after it: waited for, and the adapter still on once it has come.
-            check(self.radio.becomes_discoverable(), f"{what}: the adapter is on but not discoverable")
-            check(self.radio.is_on(), f"{what}: the adapter went off while it was made discoverable")
 
     def expect_exit(self, code, what):
         got, stderr = self.program.wait_exit()
@@ -211,11 +198,11 @@ def start_on_click_and_keys(run):
     expect_icons(run)
     run.screenshot()
     run.act_and_follow(run.click, OFF)
-    run.expect_radio(False, "after a click on Disable")
+    run.radio.expect(False, "after a click on Disable")
     run.act_and_follow(lambda: run.key("Return"), ON)
-    run.expect_radio(True, "after Enter on Enable")
+    run.radio.expect(True, "after Enter on Enable")
     run.act_and_follow(lambda: run.key("space"), OFF)
-    run.expect_radio(False, "after Space on Disable")
+    run.radio.expect(False, "after Space on Disable")
     run.key("Escape")
     run.expect_exit(CANCELLED, "after Esc")
 
@@ -228,7 +215,7 @@ def start_off_outside_switch(run):
     run.act_and_follow(lambda: run.radio.switch(True), ON)
     run.act_and_follow(lambda: run.radio.switch(False), OFF)
     run.act_and_follow(run.dialog.press_by_action, ON)
-    run.expect_radio(True, "after the screen reader's click on Enable")
+    run.radio.expect(True, "after the screen reader's click on Enable")
     run.desktop.x.ask_to_close(run.window)
     run.expect_exit(CANCELLED, "after the window's close button")
 
@@ -273,7 +260,7 @@ def window_manager(run):
     expect_template_window(run)
     expect_button_ready(run)
     run.act_and_follow(lambda: run.desktop.input("key", "space"), OFF)
-    run.expect_radio(False, "after Space on Disable")
+    run.radio.expect(False, "after Space on Disable")
     run.desktop.input("key", "Escape")
     run.expect_exit(CANCELLED, "after Esc")
 
@@ -286,7 +273,7 @@ def blocked_enable(run):
     run.expect_texts(OFF, "soft-blocked at start")
     mark = run.desktop.watch.mark()
     run.act_and_follow(run.click, ON)
-    run.expect_radio(True, "after Enable on a soft-blocked radio")
+    run.radio.expect(True, "after Enable on a soft-blocked radio")
     label_changes = run.desktop.watch.count_since(mark, pyatspi.ROLE_LABEL, "object:text-changed:insert")
     check(label_changes == 1, f"the label changed {label_changes} times for one press")
     run.key("Escape")
@@ -302,7 +289,7 @@ def hard_blocked_press(run):
     check(code == 1, f"radiolet-radio on: exit {code}")
     check(stderr == "radiolet-radio: cannot switch the radio on: the radio is blocked by a hardware switch\n",
           f"radiolet-radio on said {stderr!r}")
-    run.expect_radio(False, "after a press and radiolet-radio on")
+    run.radio.expect(False, "after a press and radiolet-radio on")
     run.expect_texts(OFF, "after a press on a hard-blocked radio")
     # Turned back by hand: BlueZ's auto-enable powers the adapter, and the window follows it.
     run.act_and_follow(lambda: run.radio.block(False, False), ON)
@@ -315,9 +302,9 @@ def outside_block(run):
     texts to disabled; Enable then lifts it again."""
     run.expect_texts(ON, "radio on at start")
     run.act_and_follow(lambda: run.radio.block(True, False), OFF)
-    run.expect_radio(False, "after the block")
+    run.radio.expect(False, "after the block")
     run.act_and_follow(run.click, ON)
-    run.expect_radio(True, "after Enable")
+    run.radio.expect(True, "after Enable")
     run.key("Escape")
     run.expect_exit(CANCELLED, "after Esc")
 

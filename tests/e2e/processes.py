@@ -18,6 +18,11 @@ class TestFailure(AssertionError):
     pass
 
 
+def check(condition, what):
+    if not condition:
+        raise TestFailure(what)
+
+
 def inherited_env():
     """What of the caller's environment reaches the programs under test: the search path and
     the sanitizers' settings, nothing that could name another display, bus or radio."""

@@ -15,8 +15,12 @@ gi.require_version("GLib", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
 import bus  # noqa: E402
-from processes import DEADLINE, Started, TestFailure, start_bus  # noqa: E402
+from processes import DEADLINE, Started, TestFailure, check, start_bus  # noqa: E402
 from waiting import Waiter  # noqa: E402
+
+
+def _expect_power(radio, on, what):
+    check(radio.is_on() == on, f"{what}: the radio is {'on' if radio.is_on() else 'off'}")
 
 
 class SimRadio:
@@ -43,6 +47,10 @@ class SimRadio:
         if state not in ("off", "on (connectable)", "on (discoverable)"):
             raise TestFailure(f"radiolet-radio status said {state!r}")
         return state != "off"
+
+    def expect(self, on, what):
+        """The radio on or off, as a press or a switch left it."""
+        _expect_power(self, on, what)
 
     def stop(self):
         pass
@@ -100,6 +108,15 @@ class BluezMock:
 
     def is_on(self):
         return bool(self._property("Powered"))
+
+    def expect(self, on, what):
+        """The adapter on or off, as a press or a switch left it."""
+        _expect_power(self, on, what)
+        if on:
+            # Enable asks for mode 2: powered and discoverable. The texts follow the power, and the
+            # Discoverable write comes after it: waited for, and the adapter still on once it has come.
+            check(self.becomes_discoverable(), f"{what}: the adapter is on but not discoverable")
+            check(self.is_on(), f"{what}: the adapter went off while it was made discoverable")
 
     def discoverable(self):
         return bool(self._property("Discoverable"))

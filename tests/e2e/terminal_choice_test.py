@@ -14,16 +14,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
-from processes import DEADLINE, TestFailure, inherited_env  # noqa: E402
-from terminal import Terminal, box_of  # noqa: E402
+from processes import DEADLINE, TestFailure, check, inherited_env  # noqa: E402
+from terminal import Terminal  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "[ Disable ]")
 CANNOT_SHOW = 255
-
-
-def check(condition, what):
-    if not condition:
-        raise TestFailure(what)
 
 
 def radio_env(tmp, base):

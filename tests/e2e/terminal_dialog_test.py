@@ -13,7 +13,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import TestFailure, inherited_env  # noqa: E402
+from processes import TestFailure, check, inherited_env  # noqa: E402
 from radios import RADIOS  # noqa: E402
 from terminal import Terminal, box_of  # noqa: E402
 
@@ -21,11 +21,6 @@ CAPTION = "Radiolet"
 ON = ("Bluetooth is enabled.", "[ Disable ]")
 OFF = ("Bluetooth is disabled.", "[ Enable ]")
 CANCELLED = 2
-
-
-def check(condition, what):
-    if not condition:
-        raise TestFailure(what)
 
 
 class Run:
@@ -42,14 +37,6 @@ class Run:
         check(self.box.shown() != expected, f"{what}: already showing {expected}")
         action()
         self.box = self.terminal.wait_for_box(expected, what)
-
-    def expect_radio(self, on, what):
-        check(self.radio.is_on() == on, f"{what}: the radio is {'on' if self.radio.is_on() else 'off'}")
-        if on and hasattr(self.radio, "becomes_discoverable"):
-            # Enable asks for mode 2: powered and discoverable. The texts follow the power, and the
-            # Discoverable write comes after it: waited for, and the adapter still on once it has come.
-            check(self.radio.becomes_discoverable(), f"{what}: the adapter is on but not discoverable")
-            check(self.radio.is_on(), f"{what}: the adapter went off while it was made discoverable")
 
     def expect_centred(self, what):
         t = self.terminal
@@ -131,20 +118,20 @@ def start_on_keys(run):
     expect_read_first(run)
     expect_button_highlighted(run)
     run.act_and_follow(lambda: run.terminal.keys("Enter"), OFF, "after Enter on Disable")
-    run.expect_radio(False, "after Enter on Disable")
+    run.radio.expect(False, "after Enter on Disable")
     run.act_and_follow(lambda: run.terminal.keys("Space"), ON, "after Space on Enable")
-    run.expect_radio(True, "after Space on Enable")
+    run.radio.expect(True, "after Space on Enable")
     # One tab stop: Tab leaves the focus on the button, which Space (the focused button's key,
     # where Enter would press the default one wherever the focus is) then presses.
     run.act_and_follow(lambda: run.terminal.keys("Tab", "Space"), OFF, "after Tab and Space on Disable")
-    run.expect_radio(False, "after Tab and Space on Disable")
+    run.radio.expect(False, "after Tab and Space on Disable")
     expect_button_highlighted(run)
     # Alt and a key starts with an escape, as the Esc key does: it must neither close the dialog
     # nor act as its key. Only Space presses the button here, so the radio ends on.
     run.act_and_follow(lambda: run.terminal.keys("M-Space", "Space"), ON, "after Alt+Space and Space on Enable")
     run.terminal.keys("Escape")
     run.expect_exit(CANCELLED, "after Esc")
-    run.expect_radio(True, "after Alt+Space, Space and Esc")
+    run.radio.expect(True, "after Alt+Space, Space and Esc")
 
 
 def start_off_outside_resize_click(run):
@@ -159,7 +146,7 @@ def start_off_outside_resize_click(run):
         run.box = box_of(lines)
         run.expect_centred(f"after a resize to {columns}x{rows}")
     run.act_and_follow(run.click_button, ON, "after a click on Enable")
-    run.expect_radio(True, "after a click on Enable")
+    run.radio.expect(True, "after a click on Enable")
     run.terminal.keys("C-c")
     run.expect_exit(CANCELLED, "after Ctrl+C")
 

@@ -36,17 +36,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import DEADLINE, Started, TestFailure, inherited_env  # noqa: E402
+from processes import DEADLINE, Started, TestFailure, check, inherited_env  # noqa: E402
 from terminal import Terminal, box_of  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "[ Disable ]")
 # SGR sequences that set a colour: foreground 30-37/90-97, background 40-47/100-107, or 38/48.
 COLOUR = re.compile(r"\x1b\[(?:[0-9]*;)*(?:3[0-8]|4[0-8]|9[0-7]|10[0-7])(?:;[0-9]*)*m")
-
-
-def check(condition, what):
-    if not condition:
-        raise TestFailure(what)
 
 
 def signals(tmp, env, program):

@@ -239,7 +239,7 @@ def check_window(args):
         window.screenshot()
         window.act_and_follow(lambda: radio.switch(False), OFF)
         window.act_and_follow(window.dialog.press_by_action, ON)
-        window.expect_radio(True, "after the screen reader's click on Enable")
+        radio.expect(True, "after the screen reader's click on Enable")
         desktop.x.ask_to_close(window.window)
         window.expect_exit(CANCELLED, "after the window's close button")
 
