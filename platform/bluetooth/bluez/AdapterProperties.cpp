@@ -45,6 +45,11 @@ std::optional<PowerState> powerStateProperty(GVariant* dict) {
   return state;
 }
 
+AdapterReading adapterReadingOf(GVariant* dict) {
+  return AdapterReading{booleanProperty(dict, "Powered"), booleanProperty(dict, "Discoverable"),
+                        powerStateProperty(dict)};
+}
+
 GVariant* adapterPropertiesIn(GVariant* interfaces) {
   if (interfaces == nullptr || !g_variant_is_of_type(interfaces, G_VARIANT_TYPE("a{sa{sv}}"))) {
     return nullptr;
@@ -64,9 +69,7 @@ bool adaptersInManagedObjects(GVariant* reply, std::map<std::string, AdapterFlag
   GVariant* interfaces = nullptr;
   while (g_variant_iter_next(&iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
     if (GVariant* properties = adapterPropertiesIn(interfaces)) {
-      found[path] = AdapterFlags{booleanProperty(properties, "Powered").value_or(false),
-                                 booleanProperty(properties, "Discoverable").value_or(false),
-                                 powerStateProperty(properties).value_or(PowerState::Unknown)};
+      found[path] = adapterReadingOf(properties).flags();
       g_variant_unref(properties);
     }
     g_variant_unref(interfaces);

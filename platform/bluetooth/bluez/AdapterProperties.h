@@ -20,6 +20,23 @@ std::optional<bool> booleanProperty(GVariant* dict, const char* name);
 // know (which then tells nothing beyond Powered).
 std::optional<PowerState> powerStateProperty(GVariant* dict);
 
+// The Adapter1 properties the backend follows, as an a{sv} gives them: each empty when missing or
+// of the wrong type, so a change names only what it changes.
+struct AdapterReading {
+  std::optional<bool> powered;
+  std::optional<bool> discoverable;
+  std::optional<PowerState> powerState;
+
+  bool any() const { return powered || discoverable || powerState; }
+  // A new adapter's flags: what was not given is off, or not known.
+  AdapterFlags flags() const {
+    return AdapterFlags{powered.value_or(false), discoverable.value_or(false),
+                        powerState.value_or(PowerState::Unknown)};
+  }
+};
+
+AdapterReading adapterReadingOf(GVariant* dict);
+
 // The Adapter1 properties (a{sv}) in an interface map a{sa{sv}}, as a new reference; null when the
 // object has no Adapter1 interface or the map is malformed.
 GVariant* adapterPropertiesIn(GVariant* interfaces);

@@ -262,10 +262,8 @@ void BluezWatcher::propertiesChanged(const char* path, GVariant* params) {
   g_variant_get(params, "(&s@a{sv}@as)", &interface, &changed, nullptr);
   if (std::strcmp(interface, kAdapterInterface) == 0) {
     // A value of the wrong type reads as absent, so the last good value stays.
-    const std::optional<bool> powered = booleanProperty(changed, "Powered");
-    const std::optional<bool> discoverable = booleanProperty(changed, "Discoverable");
-    const std::optional<PowerState> powerState = powerStateProperty(changed);
-    if ((powered || discoverable || powerState) && m_view.update(path, powered, discoverable, powerState)) {
+    const AdapterReading reading = adapterReadingOf(changed);
+    if (reading.any() && m_view.update(path, reading.powered, reading.discoverable, reading.powerState)) {
       viewChanged();
     }
   }
@@ -280,12 +278,9 @@ void BluezWatcher::interfacesAdded(GVariant* params) {
   GVariant* interfaces = nullptr;
   g_variant_get(params, "(&o@a{sa{sv}})", &path, &interfaces);
   if (GVariant* properties = adapterPropertiesIn(interfaces)) {
-    const std::optional<bool> powered = booleanProperty(properties, "Powered");
-    const std::optional<bool> discoverable = booleanProperty(properties, "Discoverable");
-    const std::optional<PowerState> powerState = powerStateProperty(properties);
-    if (!m_view.update(path, powered, discoverable, powerState)) {
-      m_view.put(path, AdapterFlags{powered.value_or(false), discoverable.value_or(false),
-                                    powerState.value_or(PowerState::Unknown)});
+    const AdapterReading reading = adapterReadingOf(properties);
+    if (!m_view.update(path, reading.powered, reading.discoverable, reading.powerState)) {
+      m_view.put(path, reading.flags());
     }
     g_variant_unref(properties);
     viewChanged();
