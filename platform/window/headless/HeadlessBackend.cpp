@@ -8,19 +8,9 @@
 #include "CommandChannel.h"
 #include "HeadlessWorld.h"
 #include "RemoteConsole.h"
+#include "platform/window.h"
 
 namespace plat::window::headless {
-namespace {
-
-// The platform's metric indices this backend answers.
-constexpr int kCxScreen = 0;
-constexpr int kCyScreen = 1;
-constexpr int kCxIcon = 11;
-constexpr int kCyIcon = 12;
-constexpr int kCxSmallIcon = 49;
-constexpr int kCySmallIcon = 50;
-
-}  // namespace
 
 const char* HeadlessBackend::name() const { return "headless"; }
 
@@ -42,15 +32,15 @@ Rect HeadlessBackend::workArea() {
 
 int HeadlessBackend::systemMetric(int index) {
   switch (index) {
-    case kCxScreen:
+    case SM_CXSCREEN:
       return screen().width();
-    case kCyScreen:
+    case SM_CYSCREEN:
       return screen().height();
-    case kCxIcon:
-    case kCyIcon:
+    case SM_CXICON:
+    case SM_CYICON:
       return kBigIcon;
-    case kCxSmallIcon:
-    case kCySmallIcon:
+    case SM_CXSMICON:
+    case SM_CYSMICON:
       return kSmallIcon;
     default:
       return 0;
