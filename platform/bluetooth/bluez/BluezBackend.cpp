@@ -108,7 +108,9 @@ int BluezBackend::switchForWindowThread(DWORD mode) {
   std::shared_ptr<ModeRequest> request;
   {
     std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
-    if (m_windowSwitch) {
+    // A switch that has its outcome is over, even while its completion has yet to clear it: the press that
+    // ended it may already have returned, and the next press is a switch of its own, not a wish for later.
+    if (m_windowSwitch && !m_windowSwitch->completed()) {
       // A switch is on its way already: this press only says where the radio should end up.
       if (mode == m_windowSwitch->mode()) {
         m_windowSwitchNext.reset();
@@ -118,17 +120,23 @@ int BluezBackend::switchForWindowThread(DWORD mode) {
       return static_cast<int>(ERROR_IO_PENDING);
     }
     request = std::make_shared<ModeRequest>(mode, now + kSetModeBudget);
-    request->onComplete([this](int) { windowSwitchDone(); });
+    request->onComplete([this, done = request.get()](int) { windowSwitchDone(done); });
+    // This press is the latest: whatever an earlier one asked for meanwhile is replaced by it.
+    m_windowSwitchNext.reset();
     m_windowSwitch = request;
   }
   post(request);
   return request->waitUntil(now + kWindowThreadWait).value_or(static_cast<int>(ERROR_IO_PENDING));
 }
 
-void BluezBackend::windowSwitchDone() {
+void BluezBackend::windowSwitchDone(const ModeRequest* done) {
   std::shared_ptr<ModeRequest> next;
   {
     std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
+    if (m_windowSwitch.get() != done) {
+      // A press after its outcome has started the switch now in flight already.
+      return;
+    }
     m_windowSwitch.reset();
     if (!m_windowSwitchNext || m_closing) {
       m_windowSwitchNext.reset();
@@ -136,7 +144,7 @@ void BluezBackend::windowSwitchDone() {
     }
     next = std::make_shared<ModeRequest>(*m_windowSwitchNext, ModeRequest::Clock::now() + kSetModeBudget);
     m_windowSwitchNext.reset();
-    next->onComplete([this](int) { windowSwitchDone(); });
+    next->onComplete([this, done = next.get()](int) { windowSwitchDone(done); });
     m_windowSwitch = next;
   }
   // Requests complete on the loop thread, so this starts the next one there at once.

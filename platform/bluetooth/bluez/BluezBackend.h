@@ -56,7 +56,7 @@ class BluezBackend final : public Backend {
  private:
   void post(std::shared_ptr<ModeRequest> request);
   int switchForWindowThread(DWORD mode);
-  void windowSwitchDone();
+  void windowSwitchDone(const ModeRequest* done);
   void notifyListener();
 
   AdapterView m_view;

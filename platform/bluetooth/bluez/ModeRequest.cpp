@@ -17,6 +17,11 @@ void ModeRequest::complete(int result) {
   }
 }
 
+bool ModeRequest::completed() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_completed;
+}
+
 ModeRequest::Clock::time_point ModeRequest::deadline() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_deadline;

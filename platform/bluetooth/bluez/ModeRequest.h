@@ -31,6 +31,9 @@ class ModeRequest {
 
   // Records the outcome; only the first one counts.
   void complete(int result);
+  // Whether an outcome has been recorded. Its caller may already be on its way when onComplete's `then`
+  // has yet to run.
+  bool completed() const;
   // The outcome, or ERROR_TIMEOUT once the deadline passes without one.
   int wait();
   // The outcome if it comes by `until`, else nothing; the request goes on either way.

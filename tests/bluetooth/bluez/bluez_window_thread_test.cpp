@@ -83,5 +83,31 @@ TEST_F(BluezWindowThreadTest, AThreadWithoutWindowsStillWaitsForTheOutcome) {
   EXPECT_TRUE(modeIs(BTH_DISCOVERABLE)) << "done means done for a caller that waits";
 }
 
+TEST_F(BluezWindowThreadTest, APressRightAfterASwitchEndedIsASwitchOfItsOwn) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  startBackend();
+
+  // The loop thread clears a finished switch only after its caller has been woken; a press in between
+  // used to be taken for one more wish for the switch already over, and answered ERROR_IO_PENDING at
+  // once (a few rounds in a thousand). A press that did wait out the window thread's wait on a slow BlueZ
+  // may say pending: its switch is then waited for before the next press.
+  using plat::bluetooth::bluez::BluezBackend;
+  OwnsAWindow window;
+  for (int round = 0; round < 1000; ++round) {
+    const DWORD mode = round % 2 == 0 ? BTH_POWER_OFF : BTH_DISCOVERABLE;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = backend->setMode(mode);
+    if (result == static_cast<int>(ERROR_IO_PENDING)) {
+      ASSERT_GE(std::chrono::steady_clock::now() - start, BluezBackend::kWindowThreadWait)
+          << "round " << round << ": pending without a switch on its way";
+      ASSERT_TRUE(recorder.waitFor([&] { return modeIs(mode); })) << "round " << round;
+    } else {
+      ASSERT_EQ(result, static_cast<int>(ERROR_SUCCESS)) << "round " << round;
+    }
+  }
+  EXPECT_TRUE(modeIs(BTH_DISCOVERABLE));
+}
+
 }  // namespace
 }  // namespace radiolet::testbus
