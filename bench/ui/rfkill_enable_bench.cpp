@@ -9,6 +9,7 @@
 // dialog's thread that calls it; also for three presses on a BlueZ that has stopped answering. Printed:
 // medians and means, and the ratios; nothing passes or fails on a clock.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"
 #include "kernel/Testing.h"
+#include "platform/bluetooth.h"
 #include "platform/start.h"
 #include "platform/window.h"
 #include "resource.h"
@@ -45,27 +47,48 @@ void fail(const char* what) {
   std::exit(1);
 }
 
-// The bluez backend with a stopwatch around setMode: the stack calls it on the caller's thread.
+// The bluez backend with a stopwatch around setMode: the stack calls it on the caller's thread. It also
+// tells when a switch is over: when the press's setMode has returned and the radio is in the mode asked
+// for. The window shows the radio on as soon as it is powered, while the switch may still be making it
+// discoverable; a round that ended at the text would leave that write in flight for the next one.
 class TimedBackend : public plat::bluetooth::Backend {
  public:
   explicit TimedBackend(std::unique_ptr<Backend> inner) : m_inner(std::move(inner)) {}
-  void start(PowerListener listener) override { m_inner->start(std::move(listener)); }
+  void start(PowerListener listener) override {
+    m_inner->start([this, listener = std::move(listener)](bool on) {
+      listener(on);
+      // Every change of the adapters reaches the listener, Discoverable's too.
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_changed.notify_all();
+    });
+  }
   int getMode(DWORD& mode) override { return m_inner->getMode(mode); }
   int setMode(DWORD mode) override {
     const auto start = Clock::now();
     const int result = m_inner->setMode(mode);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inside.push_back(milliseconds(Clock::now() - start));
+    m_changed.notify_all();
     return result;
   }
   std::vector<double> takeInside() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::move(m_inside);
   }
+  // Blocks until `presses` setMode calls have returned since the last takeInside and the radio is in
+  // `mode`; false at the deadline.
+  bool waitForSwitch(std::size_t presses, DWORD mode, std::chrono::milliseconds deadline) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] {
+      DWORD now = 0;
+      return m_inside.size() >= presses && m_inner->getMode(now) == static_cast<int>(ERROR_SUCCESS) && now == mode;
+    });
+  }
 
  private:
   std::unique_ptr<Backend> m_inner;
   std::mutex m_mutex;
+  std::condition_variable m_changed;
   std::vector<double> m_inside;
 };
 
@@ -130,6 +153,9 @@ int main() {
         fail("Enable did not bring the radio on");
       }
       figures.pressToText.push_back(milliseconds(Clock::now() - start));
+      if (!backend->waitForSwitch(1, BTH_DISCOVERABLE, kDeadline)) {
+        fail("Enable did not leave the radio discoverable");
+      }
       for (double inside : backend->takeInside()) {
         figures.insideSetMode.push_back(inside);
       }
