@@ -63,12 +63,22 @@ class XScreen:
     def wait_for_window_manager(self, waiter, pidfd):
         """Returns once a window manager has taken the screen (it names its check window on
         the root, _NET_SUPPORTING_WM_CHECK); fails when the process behind pidfd ends first."""
+        check = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        try:
+            self._until_events(waiter, X.PropertyChangeMask,
+                               lambda: self.root.get_full_property(check, Xatom.WINDOW) is not None,
+                               "the window manager", pidfd)
+        finally:
+            os.close(pidfd)
+
+    def _until_events(self, waiter, root_events, condition, what, pidfd):
+        """Waits until condition() holds, looked at again after every X event that comes, the root
+        listening for root_events meanwhile; fails when pidfd ends first."""
         import gi
         gi.require_version("GLib", "2.0")
         from gi.repository import GLib
 
-        check = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.root.change_attributes(event_mask=root_events)
         self.display.sync()
 
         def on_events(*_):
@@ -79,13 +89,11 @@ class XScreen:
 
         source = GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, self.display.fileno(), GLib.IOCondition.IN, on_events)
         try:
-            waiter.until(lambda: self.root.get_full_property(check, Xatom.WINDOW) is not None,
-                         "the window manager", ends_early=pidfd)
+            waiter.until(condition, what, ends_early=pidfd)
         finally:
             GLib.source_remove(source)
             self.root.change_attributes(event_mask=X.NoEventMask)
             self.display.sync()
-            os.close(pidfd)
 
     def frame_extents(self, window):
         """(left, right, top, bottom) that the window manager's frame adds around window
@@ -118,13 +126,8 @@ class XScreen:
             if len(found) != 1:
                 raise TestFailure(f"expected one mapped window of pid {pid}, found {len(found)}")
             return found[0]
-        import gi
-        gi.require_version("GLib", "2.0")
-        from gi.repository import GLib
-
         # Told of windows appearing and of the window manager's client list changing on the
         # root, and of each of the program's windows being mapped on the window itself.
-        self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
         watched, found = set(), []
 
         def done():
@@ -136,19 +139,8 @@ class XScreen:
             found[:] = self._mapped_of(pid)
             return len(found) == 1
 
-        def on_events(*_):
-            while self.display.pending_events():
-                self.display.next_event()
-            waiter.poke()
-            return GLib.SOURCE_CONTINUE
-
-        source = GLib.unix_fd_add_full(GLib.PRIORITY_DEFAULT, self.display.fileno(), GLib.IOCondition.IN, on_events)
-        try:
-            waiter.until(done, f"one mapped window of pid {pid}", ends_early=pidfd)
-        finally:
-            GLib.source_remove(source)
-            self.root.change_attributes(event_mask=X.NoEventMask)
-            self.display.sync()
+        self._until_events(waiter, X.SubstructureNotifyMask | X.PropertyChangeMask, done,
+                           f"one mapped window of pid {pid}", pidfd)
         return found[0]
 
     def _owned_by(self, pid):
