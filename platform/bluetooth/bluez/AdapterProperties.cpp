@@ -3,6 +3,7 @@
 #include <cstring>
 
 namespace plat::bluetooth::bluez {
+namespace {
 
 std::optional<bool> booleanProperty(GVariant* dict, const char* name) {
   if (dict == nullptr || !g_variant_is_of_type(dict, G_VARIANT_TYPE_VARDICT)) {
@@ -44,6 +45,8 @@ std::optional<PowerState> powerStateProperty(GVariant* dict) {
   g_variant_unref(value);
   return state;
 }
+
+}  // namespace
 
 AdapterReading adapterReadingOf(GVariant* dict) {
   return AdapterReading{booleanProperty(dict, "Powered"), booleanProperty(dict, "Discoverable"),

@@ -13,15 +13,9 @@ namespace plat::bluetooth::bluez {
 
 inline constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 
-// The boolean named in an a{sv} dictionary; empty when missing or not a boolean (or dict is not a{sv}).
-std::optional<bool> booleanProperty(GVariant* dict, const char* name);
-
-// The PowerState named in an a{sv} dictionary; empty when missing, not a string, or a state we do not
-// know (which then tells nothing beyond Powered).
-std::optional<PowerState> powerStateProperty(GVariant* dict);
-
 // The Adapter1 properties the backend follows, as an a{sv} gives them: each empty when missing or
-// of the wrong type, so a change names only what it changes.
+// of the wrong type (or dict is not a{sv}), so a change names only what it changes. A PowerState
+// this backend does not know is empty too, and then tells nothing beyond Powered.
 struct AdapterReading {
   std::optional<bool> powered;
   std::optional<bool> discoverable;
