@@ -26,12 +26,22 @@ constexpr std::uint32_t kDirectoryMask = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_T
 // Above it: the name on the way to it made, removed, renamed or changed, and the folder itself going.
 constexpr std::uint32_t kAboveMask =
     IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Over that: only the watched folder's name going or replaced. Not its making, nor anything else in it: that
+// folder is often a busy one (/tmp), and each event there would wake the thread.
+constexpr std::uint32_t kOverMask =
+    IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 // The folders on the way are watched as inotify_add_watch finds them: through links, and only directories.
 bool isDirectory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The radio's directory itself is watched only as what the name holds: not through a link.
+bool isOwnDirectory(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A watch that failed because the path changed since it was looked at, rather than for good (no room
@@ -89,19 +99,29 @@ bool DirectoryWatcher::tryWatchPath() {
     below = lastComponentOf(above);
     above = parentOf(above);
   }
+  // While the directory is there, its going is told at once by its parent (its name deleted or moved), so
+  // the directory and its parent are all there is to watch. The folder over the watched one is needed only
+  // while the directory is missing: then the watched folder's own going is what must be seen, and the
+  // kernel tells it only once nothing holds anything below it any more; its parent tells at once.
+  const bool dirThere = below == lastComponentOf(m_dir) && isOwnDirectory(m_dir);
   // From the top down: each folder is watched before the one below it, so whatever happens to a name after
   // its folder is watched is seen, and the folder found below can be trusted to be the one the path names
   // until the next event says otherwise.
-  const int overWatch = above == "/" ? -1 : inotify_add_watch(m_inotify, parentOf(above).c_str(), kAboveMask);
-  const int aboveWatch = pathChanged(overWatch) ? -1 : inotify_add_watch(m_inotify, above.c_str(), kAboveMask);
+  const int overWatch =
+      dirThere || above == "/" ? -1 : inotify_add_watch(m_inotify, parentOf(above).c_str(), kOverMask);
+  // No watch asked for is no folder gone: errno is then someone else's.
+  const bool overWent = !dirThere && above != "/" && pathChanged(overWatch);
+  const int aboveWatch = overWent ? -1 : inotify_add_watch(m_inotify, above.c_str(), kAboveMask);
   m_aboveError = aboveWatch < 0 ? errno : 0;
-  // A folder that went between the look and its watch, or the name below made meanwhile, unseen.
-  const bool changed = pathChanged(overWatch) || pathChanged(aboveWatch) ||
-                       (below != lastComponentOf(m_dir) && isDirectory(above + "/" + below));
+  const bool aboveWent = !overWent && pathChanged(aboveWatch);
   // A link or a file there is not watched (IN_DONT_FOLLOW, IN_ONLYDIR); the folder above tells when it goes.
-  const int dirWatch = !changed && below == lastComponentOf(m_dir) && aboveWatch >= 0
-                           ? inotify_add_watch(m_inotify, m_dir.c_str(), kDirectoryMask)
-                           : -1;
+  const int dirWatch = dirThere && aboveWatch >= 0 ? inotify_add_watch(m_inotify, m_dir.c_str(), kDirectoryMask) : -1;
+  const bool dirWent = dirThere && aboveWatch >= 0 && pathChanged(dirWatch);
+  // A folder that went between the look and its watch, the directory gone or replaced meanwhile, or the
+  // name below made meanwhile, unseen.
+  const bool belowMade =
+      !dirThere && (below == lastComponentOf(m_dir) ? isOwnDirectory(m_dir) : isDirectory(above + "/" + below));
+  const bool changed = overWent || aboveWent || dirWent || belowMade;
   // The watches given up: the old ones once the new are in place, the new ones when the path is to be
   // looked at again; never one that is also kept (the same folder, watched again).
   const int kept[] = {changed ? m_overWatch : overWatch, changed ? m_aboveWatch : aboveWatch,
