@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "DrivenBackend.h"
+#include "HeadlessProgram.h"
 #include "Latch.h"
 #include "PostedQueue.h"
 #include "Statistics.h"
@@ -35,7 +36,6 @@
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"
 #include "kernel/Testing.h"
-#include "platform/start.h"
 #include "platform/window.h"
 #include "resource.h"
 
@@ -75,20 +75,9 @@ std::size_t waitingFor(HWND dialog) {
 }
 
 std::vector<Round> measureProgram() {
-  setenv("RADIOLET_WINDOW", "headless", 1);
   auto radio = radiolet::test::useDrivenBackend(true, 2);
-  radiolet::test::Latch listening;
-  plat::kernel::testing::onWaitBlocks([&](DWORD) {
-    if (plat::bluetooth::testing::registeredQueueCount() > 0) {
-      listening.open();
-    }
-  });
-  std::u16string line;
-  std::thread program([&] { WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT); });
-  HWND dialog = hl::waitForDialog(kDeadline);
-  if (!dialog || !listening.wait(kDeadline)) {
-    fail("no dialog, or its monitor never listened");
-  }
+  radiolet::bench::HeadlessProgram program("burst_bench", kDeadline);
+  HWND dialog = program.dialog();
   HWND text = hl::control(dialog, IDC_STATE_TEXT);
 
   std::vector<Round> rounds;
@@ -139,10 +128,7 @@ std::vector<Round> measureProgram() {
     }
     rounds.push_back({milliseconds(shown - last), peak - before, milliseconds(posted - last)});
   }
-  if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) {
-    fail("could not close the dialog");
-  }
-  program.join();
+  program.close();
   plat::bluetooth::testing::useBackend(nullptr);
   return rounds;
 }

@@ -25,12 +25,10 @@
 
 #include "Deadline.h"
 #include "DrivenBackend.h"
-#include "Latch.h"
+#include "HeadlessProgram.h"
 #include "Statistics.h"
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"
-#include "kernel/Testing.h"
-#include "platform/start.h"
 #include "platform/window.h"
 #include "resource.h"
 
@@ -55,26 +53,9 @@ void fail(const char* what) {
 }
 
 Figures measureProgram() {
-  setenv("RADIOLET_WINDOW", "headless", 1);
   auto radio = radiolet::test::useDrivenBackend(true, 2);
-
-  // The worker listens once it blocks in its wait with its queue registered.
-  radiolet::test::Latch listening;
-  plat::kernel::testing::onWaitBlocks([&](DWORD) {
-    if (plat::bluetooth::testing::registeredQueueCount() > 0) {
-      listening.open();
-    }
-  });
-  std::u16string line;
-  std::thread program([&] { WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT); });
-  HWND dialog = hl::waitForDialog(kDeadline);
-  if (!dialog) {
-    fail("no dialog");
-  }
-  if (!listening.wait(kDeadline)) {
-    fail("the monitor never listened");
-  }
-  plat::kernel::testing::onWaitBlocks(nullptr);
+  radiolet::bench::HeadlessProgram program("dialog_text_bench", kDeadline);
+  HWND dialog = program.dialog();
   HWND text = hl::control(dialog, IDC_STATE_TEXT);
 
   std::vector<double> rounds;
@@ -89,10 +70,7 @@ Figures measureProgram() {
     }
     rounds.push_back(microseconds(Clock::now() - start));
   }
-  if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) {
-    fail("could not close the dialog");
-  }
-  program.join();
+  program.close();
   plat::bluetooth::testing::useBackend(nullptr);
   return figuresOf(rounds);
 }

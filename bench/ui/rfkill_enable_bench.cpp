@@ -20,15 +20,13 @@
 
 #include "BluezBackend.h"
 #include "Deadline.h"
-#include "Latch.h"
+#include "HeadlessProgram.h"
 #include "MockBluez.h"
 #include "PrivateBus.h"
 #include "Statistics.h"
 #include "bluetooth/Testing.h"
 #include "headless/HeadlessTesting.h"
-#include "kernel/Testing.h"
 #include "platform/bluetooth.h"
-#include "platform/start.h"
 #include "platform/window.h"
 #include "resource.h"
 
@@ -100,7 +98,6 @@ struct Figures {
 }  // namespace
 
 int main() {
-  setenv("RADIOLET_WINDOW", "headless", 1);
   radiolet::testbus::PrivateBus bus;
   radiolet::testbus::MockBluez bluez(bus);
   setenv("RADIOLET_RFKILL_DEVICE", bluez.rfkillPath().c_str(), 1);
@@ -118,19 +115,8 @@ int main() {
   TimedBackend* backend = timed.get();
   plat::bluetooth::testing::useBackend(std::move(timed));
 
-  radiolet::test::Latch listening;
-  plat::kernel::testing::onWaitBlocks([&](DWORD) {
-    if (plat::bluetooth::testing::registeredQueueCount() > 0) {
-      listening.open();
-    }
-  });
-  std::u16string line;
-  std::thread program([&] { WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT); });
-  HWND dialog = hl::waitForDialog(kDeadline);
-  if (!dialog || !listening.wait(kDeadline)) {
-    fail("no dialog listening to the radio");
-  }
-  plat::kernel::testing::onWaitBlocks(nullptr);
+  radiolet::bench::HeadlessProgram program("rfkill_enable_bench", kDeadline);
+  HWND dialog = program.dialog();
   HWND text = hl::control(dialog, IDC_STATE_TEXT);
 
   auto measure = [&](bool blocked) {
@@ -177,10 +163,7 @@ int main() {
   const std::vector<double> silent = backend->takeInside();
   bluez.thaw();
 
-  if (!hl::pressKey(dialog, VK_ESCAPE, kDeadline)) {
-    fail("could not close the dialog");
-  }
-  program.join();
+  program.close();
   plat::bluetooth::testing::useBackend(nullptr);
 
   using radiolet::bench::mean;
