@@ -29,8 +29,10 @@ PROGRAMS = (("radiolet", RADIOLET), ("bare GTK window", BARE))
 class Marks:
     """When a started program reached each point, in ns after its spawn."""
 
-    def __init__(self, mapped, frame, settled):
+    def __init__(self, mapped, frame, settled, window):
         self.mapped, self.frame, self.settled = mapped, frame, settled
+        # The mapped top-level window, an Xlib window of the session's own connection.
+        self.window = window
 
 
 class Session:
@@ -84,26 +86,27 @@ class Session:
         proc = subprocess.Popen([program], env=env, pass_fds=(w,), stdout=subprocess.DEVNULL)
         os.close(w)
         try:
-            mapped, line = self._wait_for_map_and_probe(r, os.path.basename(program))
+            mapped, window, line = self._wait_for_map_and_probe(r, os.path.basename(program))
         except BaseException:
             stop(proc)
             raise
         finally:
             os.close(r)
         frame, settled = (int(v) for v in line.split())
-        return proc, Marks(mapped - started, frame - started, settled - started)
+        return proc, Marks(mapped - started, frame - started, settled - started, window)
 
     def _wait_for_map_and_probe(self, probe_fd, name):
         """Blocks on the X connection and on the probe's pipe until both have spoken:
-        (time of the MapNotify of a top-level window, the probe's line)."""
+        (time of the MapNotify of a top-level window, that window, the probe's line)."""
         end = time.monotonic() + DEADLINE
         x_fd = self._x.fileno()
-        mapped, data = None, b""
+        mapped, window, data = None, None, b""
         while mapped is None or not data.endswith(b"\n"):
             while mapped is None and self._x.pending_events():
                 event = self._x.next_event()
                 if event.type == X.MapNotify and not event.override:
                     mapped = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+                    window = event.window
             if mapped is not None and data.endswith(b"\n"):
                 break
             left = end - time.monotonic()
@@ -118,7 +121,26 @@ class Session:
                 if not chunk:
                     raise SystemExit(f"{name} ended before its first frame")
                 data += chunk
-        return mapped, data.decode().strip()
+        return mapped, window, data.decode().strip()
+
+    @property
+    def x(self):
+        """The session's own connection to its display, on which every map is seen."""
+        return self._x
+
+    def press_escape(self, window):
+        """Gives window the keyboard focus and types Esc into it through the XTEST extension, as a
+        user's key reaches it; returns the monotonic time in ns at which the key went out."""
+        from Xlib import XK
+        from Xlib.ext import xtest
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self._x.sync()
+        code = self._x.keysym_to_keycode(XK.string_to_keysym("Escape"))
+        sent = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+        xtest.fake_input(self._x, X.KeyPress, code)
+        xtest.fake_input(self._x, X.KeyRelease, code)
+        self._x.sync()
+        return sent
 
     def close(self):
         if self._x is not None:

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Start-up of build/radiolet against a bare GTK 3 window with the same two widgets, alternating,
+"""Start-up of build/radiolet against a bare GTK 3 window with the same two widgets, centred, that
+reads its font configuration on a thread of its own as Radiolet does, alternating,
 medians of several runs: from the spawn to the window being mapped (as the X server tells a
 client of its own) and to its first painted frame; then resident and private dirty memory once
 the window has settled (first frame painted, main loop idle). On the simulated radio, and with
@@ -68,9 +69,9 @@ def report(radio, figures):
         low, _, high = statistics.quantiles(pairs, n=4)
         print(f"{what}: {ours} {o[key]:.1f} ms, {base} {b[key]:.1f} ms, ratio {o[key] / b[key]:.3f}x; "
               f"within runs median {statistics.median(pairs):.3f}x, middle half {low:.3f}-{high:.3f}x "
-              f"(aim: at most 1.05x)")
+              f"(aim: at most 1.03x)")
     for key, what, aim in (("rss", "resident memory (RSS) settled", "+1.5"),
-                           ("dirty", "private dirty memory settled", "+0.5")):
+                           ("dirty", "private dirty memory settled", "+0.10")):
         print(f"{what}: {ours} {o[key] / 1024:.2f} MB, {base} {b[key] / 1024:.2f} MB, "
               f"ratio {o[key] / b[key]:.3f}x, {(o[key] - b[key]) / 1024:+.2f} MB (aim: at most {aim} MB)")
 

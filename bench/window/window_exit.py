@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+"""The exit after Esc: build/radiolet against the bare GTK window with the same two widgets, which
+closes on Esc too, alternating, medians of several runs. Each program is started, left to settle
+(first frame painted, main loop idle), given the keyboard focus and sent Esc through XTEST; the
+figure is from the key going out to the process having ended, as its pidfd reports. On the
+simulated radio, and with RADIOLET_RADIO unset on a private system bus with the BlueZ stand-in,
+where the exit also closes the backend's bus connection and thread."""
+
+import os
+import select
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+
+from window_bench import PROGRAMS, Session, stop  # noqa: E402
+
+RUNS = 21
+DEADLINE = 30.0
+
+
+def exit_after_escape(session, program):
+    """ms from Esc to the end of one started program."""
+    proc, marks = session.start(program)
+    pidfd = os.pidfd_open(proc.pid)
+    try:
+        sent = session.press_escape(marks.window)
+        ready, _, _ = select.select([pidfd], [], [], DEADLINE)
+        ended = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+        if not ready:
+            raise SystemExit(f"{os.path.basename(program)} did not end within {DEADLINE:.0f} s of Esc")
+        proc.wait()
+        return (ended - sent) / 1e6
+    finally:
+        os.close(pidfd)
+        stop(proc)
+
+
+def main():
+    for radio in ("sim", "bluez"):
+        times = {name: [] for name, _ in PROGRAMS}
+        session = Session(radio)
+        try:
+            for _, program in PROGRAMS:
+                exit_after_escape(session, program)  # not counted: cold caches
+            for run in range(RUNS):
+                order = PROGRAMS if run % 2 == 0 else tuple(reversed(PROGRAMS))
+                for name, program in order:
+                    times[name].append(exit_after_escape(session, program))
+        finally:
+            session.close()
+        (ours, o), (base, b) = ((name, statistics.median(times[name])) for name, _ in PROGRAMS)
+        pairs = [a / c for a, c in zip(times[ours], times[base])]
+        low, _, high = statistics.quantiles(pairs, n=4)
+        where = "simulated radio" if radio == "sim" else "BlueZ stand-in"
+        print(f"exit after Esc ({where}, medians of {RUNS}): {ours} {o:.1f} ms, {base} {b:.1f} ms, "
+              f"ratio {o / b:.3f}x; within runs median {statistics.median(pairs):.3f}x, middle half "
+              f"{low:.3f}-{high:.3f}x")
+
+
+if __name__ == "__main__":
+    main()
