@@ -4,10 +4,17 @@
 1. Wakeups (voluntary context switches, summed over every thread) and CPU time over 10 s of
    idle: build/radiolet with its dialog open in a terminal of its own (a pty), beside a bare
    ncurses screen with the same texts blocked in getch(), over the same 10 s. The aim is zero.
-2. A stack event to the redrawn text: the simulated radio's mode file replaced (as
+2. Start to the first drawn screen (the button's word on the pty) and the exit after Esc (the
+   key written to the pty until the process has ended), radiolet against the bare ncurses
+   screen, which reads its keys the same way (keypad mode, the same ESCDELAY); alternating,
+   medians of RUNS.
+3. A stack event to the redrawn text: the simulated radio's mode file replaced (as
    radiolet-radio does) until the program's redraw reaches the terminal (its first bytes on the
    pty after the switch), against the same path through the GTK backend until the X server
-   reports the window's contents drawn (a Damage event). Medians of ROUNDS switches each.
+   reports the window's contents drawn (a Damage event). Each round is one change to a program
+   started for it and settled (its dialog drawn; for GTK, its first frame painted and its main
+   loop idle), so that neither meets a change still being drawn: GTK paces back-to-back
+   changes to its frame clock, which a single switch by a user never meets. Medians of ROUNDS.
 """
 
 import fcntl
@@ -28,10 +35,12 @@ from idle_counts import report, snapshot  # noqa: E402
 from terminal_paths import BARE_TERMINAL, E2E_DIR, RADIOLET  # noqa: E402
 
 sys.path.insert(0, E2E_DIR)
-from processes import DEADLINE, Started, start_bus, start_xvfb  # noqa: E402
+from processes import DEADLINE, Started  # noqa: E402
+from window_bench import Session, stop  # noqa: E402
 
 IDLE_SECONDS = 10.0
 ROUNDS = 40
+RUNS = 21
 TEXTS = {0: b"Enable", 2: b"Disable"}  # the button's word once the radio is off / on
 
 
@@ -119,84 +128,106 @@ def idle(env):
           f"bare ncurses screen {written[bare.master]}")
 
 
-def terminal_rounds(env, sim):
-    program = Pty([RADIOLET], env)
-    times = []
+def start_and_exit(args, env):
+    """(ms from spawn to the dialog's button drawn, ms from Esc written to the process ended)."""
+    started = time.monotonic_ns()
+    program = Pty(args, env)
     try:
-        program.read_until(lambda out: b"Disable" in out, "radiolet's dialog")
-        for i in range(ROUNDS):
-            mode = 0 if i % 2 == 0 else 2
-            program.output = b""
-            start = time.monotonic_ns()
-            set_mode(sim, mode)
-            times.append((program.first_bytes() - start) / 1e3)
-            # The round ends once the whole redraw (the button's new word, drawn last) is in.
-            program.read_until(lambda out: TEXTS[mode] in out, f"round {i}: the redraw")
+        program.read_until(lambda out: b"Disable" in out, f"{os.path.basename(args[0])}'s screen")
+        drawn = time.monotonic_ns()
+        pidfd = os.pidfd_open(program.proc.pid)
+        try:
+            sent = time.monotonic_ns()
+            os.write(program.master, b"\x1b")
+            # The pty is read meanwhile, so that the program's last writes never hold it up.
+            while True:
+                ready, _, _ = select.select([pidfd, program.master], [], [], DEADLINE)
+                if not ready:
+                    fail(f"{os.path.basename(args[0])} did not end after Esc")
+                if pidfd in ready:
+                    ended = time.monotonic_ns()
+                    break
+                try:
+                    os.read(program.master, 65536)
+                except OSError:
+                    pass
+        finally:
+            os.close(pidfd)
     finally:
         program.stop()
-    return times
+    return (drawn - started) / 1e6, (ended - sent) / 1e6
 
 
-def gtk_rounds(env, sim, tmp):
-    from Xlib import X, display
+def start_and_exit_report(env):
+    programs = (("radiolet", [RADIOLET]), ("bare ncurses screen", [BARE_TERMINAL]))
+    figures = {name: ([], []) for name, _ in programs}
+    for _, args in programs:
+        start_and_exit(args, env)  # not counted: cold caches
+    for run in range(RUNS):
+        for name, args in programs if run % 2 == 0 else tuple(reversed(programs)):
+            for values, value in zip(figures[name], start_and_exit(args, env)):
+                values.append(value)
+    ours, bare = programs[0][0], programs[1][0]
+    o, b = figures[ours], figures[bare]
+    for index, what, aim in ((0, "start to first drawn screen", "2"), (1, "exit after Esc", "1.15")):
+        om, bm = statistics.median(o[index]), statistics.median(b[index])
+        pairs = [a / c for a, c in zip(o[index], b[index])]
+        low, _, high = statistics.quantiles(pairs, n=4)
+        print(f"terminal: {what}, medians of {RUNS}: {ours} {om:.2f} ms, {bare} {bm:.2f} ms, ratio {om / bm:.3f}x; "
+              f"within runs median {statistics.median(pairs):.3f}x, middle half {low:.3f}-{high:.3f}x "
+              f"(aim: at most {aim}x)")
+
+
+def terminal_round(env, sim, mode):
+    """us from the switch to the first redrawn bytes, in a program started for it."""
+    set_mode(sim, 2 - mode)
+    program = Pty([RADIOLET], env)
+    try:
+        program.read_until(lambda out: TEXTS[2 - mode] in out, "radiolet's dialog")
+        program.output = b""
+        start = time.monotonic_ns()
+        set_mode(sim, mode)
+        took = (program.first_bytes() - start) / 1e3
+        # The round ends once the whole redraw (the button's new word, drawn last) is in.
+        program.read_until(lambda out: TEXTS[mode] in out, "the redraw")
+    finally:
+        program.stop()
+    return took
+
+
+def gtk_round(session, sim, mode):
+    """us from the switch to the X server's report of the window drawn again, in a program
+    started for it and settled."""
     from Xlib.ext import damage
 
-    started = []
-    times = []
+    set_mode(sim, 2 - mode)
+    proc, marks = session.start(RADIOLET)
     try:
-        xvfb, name = start_xvfb(env)
-        started.append(xvfb)
-        bus, address = start_bus(env, tmp, "session bus")
-        started.append(bus)
-        genv = dict(env, DISPLAY=name, DBUS_SESSION_BUS_ADDRESS=address, GDK_BACKEND="x11", GDK_GL="disable",
-                    NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory")
-        x = display.Display(name)
-        root = x.screen().root
-        root.change_attributes(event_mask=X.SubstructureNotifyMask)
-        x.sync()
-        program = Started("radiolet", [RADIOLET], genv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        started.append(program)
-        window = None
-        end = time.monotonic() + DEADLINE
-
-        def next_event():
-            while not x.pending_events():
-                left = end - time.monotonic()
-                ready, _, _ = select.select([x.fileno()], [], [], max(left, 0))
-                if not ready:
-                    fail("the GTK window did not answer in time")
-                x.pending_events()  # reads what arrived
-            return x.next_event()
-
-        while window is None:
-            event = next_event()
-            if event.type == X.MapNotify and event.window.get_wm_name() == "Radiolet":
-                window = event.window
-        # The extension answers only a client that has told it its version first.
+        x = session.x
         x.damage_query_version()
-        watch = window.damage_create(damage.DamageReportNonEmpty)
+        watch = marks.window.damage_create(damage.DamageReportNonEmpty)
+        x.damage_subtract(watch)
         x.sync()
+        while x.pending_events():
+            x.next_event()
         damage_code = x.extension_event.DamageNotify
-        # The first frame: the window drawn once.
-        while next_event().type != damage_code:
-            pass
-        for i in range(ROUNDS):
-            mode = 0 if i % 2 == 0 else 2
-            end = time.monotonic() + DEADLINE
-            x.damage_subtract(watch)
-            x.sync()
-            while x.pending_events():
-                x.next_event()
-            start = time.monotonic_ns()
-            set_mode(sim, mode)
-            while next_event().type != damage_code:
-                pass
-            times.append((time.monotonic_ns() - start) / 1e3)
-        x.close()
+        end = time.monotonic() + DEADLINE
+        start = time.monotonic_ns()
+        set_mode(sim, mode)
+        while True:
+            while not x.pending_events():
+                ready, _, _ = select.select([x.fileno()], [], [], max(end - time.monotonic(), 0))
+                if not ready:
+                    fail("the GTK window was not drawn again in time")
+                x.pending_events()  # reads what arrived
+            if x.next_event().type == damage_code:
+                break
+        took = (time.monotonic_ns() - start) / 1e3
+        x.damage_destroy(watch)
+        x.sync()
     finally:
-        for s in reversed(started):
-            s.stop()
-    return times
+        stop(proc)
+    return took
 
 
 def main():
@@ -209,14 +240,19 @@ def main():
                    RADIOLET_RADIO="sim", RADIOLET_SIM_DIR=sim)
         set_mode(sim, 2)
         idle(env)
-        terminal = terminal_rounds(env, sim)
-        set_mode(sim, 2)
-        gtk = gtk_rounds(env, sim, tmp)
+        start_and_exit_report(env)
+        terminal = [terminal_round(env, sim, i % 2 * 2) for i in range(ROUNDS)]
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+    session = Session("sim")
+    try:
+        sim = session.env["RADIOLET_SIM_DIR"]
+        gtk = [gtk_round(session, sim, i % 2 * 2) for i in range(ROUNDS)]
+    finally:
+        session.close()
     t, g = statistics.median(terminal), statistics.median(gtk)
-    print(f"stack event to redrawn text, median of {ROUNDS}: terminal {t:.0f} us, gtk {g:.0f} us, "
-          f"ratio terminal/gtk {t / g:.4f}x ({g / t:.1f}x faster)")
+    print(f"stack event to redrawn text, one change to a settled program, median of {ROUNDS}: terminal {t:.0f} us, "
+          f"gtk {g:.0f} us, ratio terminal/gtk {t / g:.4f}x ({g / t:.1f}x faster)")
 
 
 if __name__ == "__main__":
