@@ -4,7 +4,7 @@
 #   build    what building the two programs and their data needs: debian/control's Build-Depends
 #            (without debhelper, which only packaging needs), and the compiler and make
 #   test     what the test suite adds: GoogleTest, buses, the BlueZ mock, a display, the
-#            accessibility bus, input, the desktop files' validators
+#            accessibility bus, input, a Wayland compositor, the desktop files' validators
 #   package  what building and checking the Debian package adds
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +33,8 @@ test=(
   orca speech-dispatcher speech-dispatcher-audio-plugins openbox
   # tests of the terminal dialog: a terminal to run it in, typed into and read back
   tmux
+  # tests under Wayland: weston, headless or with the seat of its X11 backend, and its screenshooter
+  weston
   desktop-file-utils appstream groff-base
   # the house style (make format, the style.format and style.tidy tests)
   clang-format-14 clang-tidy-14

@@ -24,10 +24,13 @@ def descendants(accessible):
 
 
 class Dialog:
-    """The program's dialog window with its one label and one push button."""
+    """The program's dialog window with its one label and one push button. title_bar: where
+    GTK draws its own title bar in the window (under Wayland), that bar's title label and close
+    button; else None."""
 
-    def __init__(self, app, frame, label, button):
+    def __init__(self, app, frame, label, button, title_bar=None):
         self.app, self.frame, self.label, self.button = app, frame, label, button
+        self.title_bar = title_bar
 
     def texts(self):
         """(label text, button name), asked of the program now rather than remembered from an
@@ -58,8 +61,24 @@ class Dialog:
         raise TestFailure("the button offers no click action")
 
 
+def title_bar_of(frame):
+    """(index of the bar among the frame's children, title label, close button) of the title bar GTK draws inside frame (a header bar, as
+    under Wayland), or None. The bar is the frame's child that shows the frame's own name: it
+    comes first in the tree, before the window's own texts and buttons."""
+    for i, child in enumerate(frame):
+        if child is None:
+            continue
+        parts = list(descendants(child))
+        titles = [a for a in parts if a.getRole() == pyatspi.ROLE_LABEL and a.name == frame.name]
+        closes = [a for a in parts if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        if titles and len(closes) == 1:
+            return i, titles[0], closes[0]
+    return None
+
+
 def find_dialog(pid):
-    """The program's dialog once its window is showing with a label and a button, else None.
+    """The program's dialog once its window is showing with a label and a button of its own
+    (those of a title bar that GTK draws in the window aside), else None.
     Its window must have the role dialog: that is what makes a screen reader present it as one
     (its caption, its texts, then the focused button)."""
     desktop = pyatspi.Registry.getDesktop(0)
@@ -71,10 +90,13 @@ def find_dialog(pid):
                 continue
             if not frame.getState().contains(pyatspi.STATE_SHOWING):
                 continue
-            labels = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_LABEL]
-            buttons = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+            bar = title_bar_of(frame)
+            own = [a for i, child in enumerate(frame) if child is not None and (bar is None or i != bar[0])
+                   for a in [child, *descendants(child)]]
+            labels = [a for a in own if a.getRole() == pyatspi.ROLE_LABEL]
+            buttons = [a for a in own if a.getRole() == pyatspi.ROLE_PUSH_BUTTON]
             if len(labels) == 1 and len(buttons) == 1:
-                return Dialog(app, frame, labels[0], buttons[0])
+                return Dialog(app, frame, labels[0], buttons[0], bar[1:] if bar else None)
     return None
 
 

@@ -71,13 +71,8 @@ class Desktop:
         env = inherited_env()
         env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   LANG="C.UTF-8", GDK_BACKEND="x11", GSETTINGS_BACKEND="memory")
-
-        # A screen size no default would give, with odd sides: the dialog can be centred on it only
-        # from the real monitor's geometry, and its halves are whole pixels only when rounded as meant.
-        xvfb, self.display_name = start_xvfb(env, width=1111, height=777)
-        self._started.append(xvfb)
-        env["DISPLAY"] = self.display_name
+                   LANG="C.UTF-8", GSETTINGS_BACKEND="memory")
+        self._start_display(env)
 
         session, address = start_bus(env, self.tmp, "session bus")
         self._started.append(session)
@@ -87,7 +82,6 @@ class Desktop:
                            env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._started.append(launcher)
         # The test itself is a client of the same display and buses.
-        os.environ["DISPLAY"] = self.display_name
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
         # ... and reads fonts through the same fontconfig configuration as the program, so that a
         # font it measures resolves as it does for the program (fontconfig reads it at first use).
@@ -98,14 +92,27 @@ class Desktop:
         self.env = env
 
         import accessibility  # only now: it finds the accessibility bus from the session bus
-        from xwindow import XScreen
         self.waiter = Waiter()
+        self._join_display()
+        self.watch = accessibility.Watch(self.waiter)
+
+    def _start_display(self, env):
+        """Starts the display the programs show on, naming it in env (GTK's backend with it)."""
+        # A screen size no default would give, with odd sides: the dialog can be centred on it only
+        # from the real monitor's geometry, and its halves are whole pixels only when rounded as meant.
+        xvfb, self.display_name = start_xvfb(env, width=1111, height=777)
+        self._started.append(xvfb)
+        env.update(DISPLAY=self.display_name, GDK_BACKEND="x11")
+        os.environ["DISPLAY"] = self.display_name
+
+    def _join_display(self):
+        """The test's own connection to the display, and what the desktop runs on it."""
+        from xwindow import XScreen
         self.x = XScreen(self.display_name)
         if self.xsettings:
             self.x.serve_xsettings(self.xsettings)
         if self.window_manager:
             self._start_window_manager()
-        self.watch = accessibility.Watch(self.waiter)
 
     def _start_window_manager(self):
         if self.window_manager == "silent":

@@ -55,10 +55,14 @@ GenericLanguage "en" "english" "utf-8"
 
 class ScreenReader:
     """Orca started on desktop (before the program, so that it hears the program's window
-    appear); ended, with its speech-dispatcher, by stop() or with the desktop."""
+    appear); ended, with its speech-dispatcher, by stop() or with the desktop. x_display: an X
+    display for Orca alone, where the desktop's programs have none (Wayland): Orca keeps its
+    modifier keys in an X keyboard map and will not start without one, as a Wayland session's
+    Xwayland gives it."""
 
-    def __init__(self, desktop, artifacts):
+    def __init__(self, desktop, artifacts, x_display=None):
         self.desktop, self.waiter = desktop, desktop.waiter
+        self._x_display = x_display
         self.utterances = []
         self._lines = []
         self._lock = threading.Lock()
@@ -128,6 +132,8 @@ class ScreenReader:
         self._log = open(self._log_path, "wb")
         self._reader = threading.Thread(target=self._read, args=(master,), daemon=True)
         self._reader.start()
+        if self._x_display:
+            env = dict(env, DISPLAY=self._x_display)
         self._orca = Started("orca", ["orca", "--user-prefs", prefs, "--debug-file", os.ttyname(slave)],
                              env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_for(lambda spoken: READY in spoken, "Orca to start")

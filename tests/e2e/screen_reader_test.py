@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What a blind user hears of Radiolet: Orca itself, on a desktop of the test's own, with the
 window opened on a radio that is on, then switched off and on from elsewhere, then once by a
-key press. After each change Orca must say the new state line, not only the button's name."""
+key press. After each change Orca must say the new state line, not only the button's name.
+With --wayland, all of it under weston with a keyboard (and no X display) instead of X11."""
 
 import argparse
 import os
@@ -14,6 +15,7 @@ from desktop import Desktop  # noqa: E402
 from processes import TestFailure  # noqa: E402
 from radios import SimRadio  # noqa: E402
 from screen_reader import ScreenReader  # noqa: E402
+from wayland_desktop import WaylandDesktop  # noqa: E402
 
 CAPTION = "Radiolet"
 ON = ("Bluetooth is enabled.", "Disable")
@@ -34,20 +36,26 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--tool", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--wayland", action="store_true")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
-    # A window manager gives the new window the keyboard, as on a user's desktop.
-    with Desktop(window_manager="openbox") as desktop:
+    # A window manager (or the compositor) gives the new window the keyboard, as on a user's desktop.
+    desktop_made = WaylandDesktop(keyboard=True) if args.wayland else Desktop(window_manager="openbox")
+    with desktop_made as desktop:
         radio = SimRadio(desktop.tmp, desktop.env, args.tool)
         desktop.keep(radio)
-        reader = ScreenReader(desktop, os.path.join(args.artifacts, "screen-reader"))
+        if args.wayland:
+            reader = ScreenReader(desktop, os.path.join(args.artifacts, "wayland-screen-reader"),
+                                  x_display=desktop.weston.x_display)
+        else:
+            reader = ScreenReader(desktop, os.path.join(args.artifacts, "screen-reader"))
 
         # Opening: the caption, the state line and the focused button, as for any dialog.
         mark = reader.mark()
         program = desktop.launch([args.program], radio.env)
         dialog = desktop.watch.wait_for_dialog(program.pid, program.pidfd)
-        window = desktop.x.toplevel_of(program.pid, desktop.waiter, program.pidfd)
+        window = None if args.wayland else desktop.x.toplevel_of(program.pid, desktop.waiter, program.pidfd)
         expect_heard(reader, mark, (CAPTION, ON[0], ON[1]), "on opening")
         said = reader.said_since(mark)
         if not any(CAPTION in s and "dialog" in s for s in said):
@@ -68,10 +76,13 @@ def main():
             if dialog.texts() != texts:
                 raise TestFailure(f"{what}: Orca said {texts} but the window shows {dialog.texts()}")
         print(f"Orca said: {reader.said_since(0)}")
-        desktop.x.ask_to_close(window)
+        if args.wayland:
+            desktop.input("key", "Escape")
+        else:
+            desktop.x.ask_to_close(window)
         code, stderr = program.wait_exit()
         if code != 2:
-            raise TestFailure(f"exit code {code} after the close button; stderr: {stderr.strip()!r}")
+            raise TestFailure(f"exit code {code} after closing; stderr: {stderr.strip()!r}")
     print("screen reader: passed")
 
 

@@ -1,0 +1,41 @@
+"""One test's own Wayland desktop: weston (see weston.py), a session bus with the accessibility
+bus on it, and the programs started there with no DISPLAY at all. Ended with the with-block."""
+
+import os
+import sys
+
+from desktop import Desktop
+from weston import Weston
+
+
+class WaylandDesktop(Desktop):
+    """keyboard: weston with a seat that has a keyboard (weston.py says how); else headless,
+    with no seat."""
+
+    def __init__(self, keyboard=False):
+        super().__init__()
+        self.keyboard = keyboard
+
+    def _start_display(self, env):
+        self.weston = Weston(env, self.tmp, keyboard=self.keyboard)
+        self._started.append(self.weston)
+        env.pop("DISPLAY", None)
+        # The test reads the programs through the accessibility bus alone, never through X.
+        os.environ.pop("DISPLAY", None)
+        # ... and reads GNOME's interface settings as its programs do (their defaults).
+        os.environ["GSETTINGS_BACKEND"] = env["GSETTINGS_BACKEND"]
+
+    def _join_display(self):
+        pass
+
+    def input(self, *xdotool_args):
+        self.weston.input(*xdotool_args)
+
+    def screenshot(self, path):
+        self.weston.screenshot(path)
+
+    def __exit__(self, kind, *rest):
+        weston = getattr(self, "weston", None)
+        if kind is not None and weston:
+            sys.stderr.write(f"weston said:\n{weston.log()}\n")
+        return super().__exit__(kind, *rest)
