@@ -9,6 +9,7 @@ struct Words {
 
 constexpr Words kWords[] = {
     {ERROR_ACCESS_DENIED, "the radio is blocked by a hardware switch"},
+    {ERROR_DEVICE_NOT_AVAILABLE, "the radio is blocked (rfkill)"},
     {ERROR_PRIVILEGE_NOT_HELD, "not allowed to unblock the radio"},
     {ERROR_DEVICE_NOT_CONNECTED, "no Bluetooth adapter"},
     {ERROR_SERVICE_NOT_ACTIVE, "the Bluetooth service (bluetoothd) is not running"},

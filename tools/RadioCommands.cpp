@@ -31,8 +31,13 @@ int RunStatus(bool verbose) {
 
 int RunSetMode(DWORD mode, bool verbose) {
   const int result = BthSetMode(mode);
+  static const char* const kWhat[] = {"off", "on (connectable)", "on"};
+  if (result == static_cast<int>(ERROR_IO_PENDING) && mode <= 2) {
+    // The radio is at work on it (a slow controller): not a failure, but not done either.
+    std::fprintf(stderr, "radiolet-radio: the radio is still switching %s\n", kWhat[mode]);
+    return 1;
+  }
   if (result != 0) {
-    static const char* const kWhat[] = {"off", "on (connectable)", "on"};
     const std::string doing = std::string("cannot switch the radio ") + (mode <= 2 ? kWhat[mode] : "to that mode");
     std::fputs(FailureLine(doing, static_cast<DWORD>(result), verbose).c_str(), stderr);
     return 1;

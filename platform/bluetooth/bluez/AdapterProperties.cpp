@@ -36,7 +36,9 @@ std::optional<PowerState> powerStateProperty(GVariant* dict) {
                                     {"on-disabling", PowerState::OnDisabling},
                                     {"off-blocked", PowerState::OffBlocked}};
   const gchar* text = g_variant_get_string(value, nullptr);
-  std::optional<PowerState> state;
+  // A value this backend does not know (a later BlueZ's) says nothing: the adapter falls back to
+  // Powered, rather than keeping a state it has left.
+  std::optional<PowerState> state = PowerState::Unknown;
   for (const Name& name : kNames) {
     if (std::strcmp(name.text, text) == 0) {
       state = name.state;

@@ -15,7 +15,7 @@ inline constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 
 // The Adapter1 properties the backend follows, as an a{sv} gives them: each empty when missing or
 // of the wrong type (or dict is not a{sv}), so a change names only what it changes. A PowerState
-// this backend does not know is empty too, and then tells nothing beyond Powered.
+// this backend does not know reads as PowerState::Unknown, so the adapter then counts by Powered alone.
 struct AdapterReading {
   std::optional<bool> powered;
   std::optional<bool> discoverable;

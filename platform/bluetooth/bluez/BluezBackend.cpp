@@ -1,5 +1,7 @@
 #include "BluezBackend.h"
 
+#include <algorithm>
+
 #include "BluezWatcher.h"
 #include "LoopThread.h"
 #include "kernel/WindowOwners.h"
@@ -42,7 +44,29 @@ BluezBackend::BluezBackend(std::string address) : m_loop(std::make_unique<LoopTh
   m_loop->start(std::move(onStart), std::move(onStop));
 }
 
-BluezBackend::~BluezBackend() { m_loop->stop(); }
+BluezBackend::~BluezBackend() {
+  finishWindowSwitches();
+  m_loop->stop();
+}
+
+void BluezBackend::finishWindowSwitches() {
+  std::unique_lock<std::mutex> lock(m_windowSwitchMutex);
+  // Each switch ends by its own deadline at the latest; the one after it gets a deadline of its own.
+  while (m_windowSwitch) {
+    const std::shared_ptr<ModeRequest> current = m_windowSwitch;
+    const auto ended = [&] { return m_windowSwitch != current; };
+    const auto deadline = current->deadline();
+    // A bluetoothd that has not answered anything of the switch by now has stopped answering: the
+    // process does not wait out the budget for it.
+    const auto answerBy = std::min(current->started() + kExitAnswerWait, deadline);
+    if (m_windowSwitchEnded.wait_until(lock, answerBy, ended)) {
+      continue;
+    }
+    if (!current->progressed() || !m_windowSwitchEnded.wait_until(lock, deadline, ended)) {
+      return;
+    }
+  }
+}
 
 std::string BluezBackend::busError() {
   std::lock_guard<std::mutex> lock(m_answerMutex);
@@ -119,7 +143,7 @@ int BluezBackend::switchForWindowThread(DWORD mode) {
       }
       return static_cast<int>(ERROR_IO_PENDING);
     }
-    request = std::make_shared<ModeRequest>(mode, now + kSetModeBudget);
+    request = std::make_shared<ModeRequest>(mode, now + kWindowSwitchBudget);
     request->onComplete([this, done = request.get()](int) { windowSwitchDone(done); });
     // This press is the latest: whatever an earlier one asked for meanwhile is replaced by it.
     m_windowSwitchNext.reset();
@@ -138,11 +162,12 @@ void BluezBackend::windowSwitchDone(const ModeRequest* done) {
       return;
     }
     m_windowSwitch.reset();
+    m_windowSwitchEnded.notify_all();
     if (!m_windowSwitchNext || m_closing) {
       m_windowSwitchNext.reset();
       return;
     }
-    next = std::make_shared<ModeRequest>(*m_windowSwitchNext, ModeRequest::Clock::now() + kSetModeBudget);
+    next = std::make_shared<ModeRequest>(*m_windowSwitchNext, ModeRequest::Clock::now() + kWindowSwitchBudget);
     m_windowSwitchNext.reset();
     next->onComplete([this, done = next.get()](int) { windowSwitchDone(done); });
     m_windowSwitch = next;

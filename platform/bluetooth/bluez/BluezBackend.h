@@ -25,7 +25,9 @@ class BluezBackend final : public Backend {
 
   // Connects to the bus at address on the loop thread and starts following org.bluez there.
   explicit BluezBackend(std::string address);
-  // Stops following, lets every call in flight end and joins the loop thread.
+  // Carries out the switch asked from a window that is still on its way (and the one a later press
+  // asked for), within its budget, then stops following, lets every call in flight end and joins the
+  // loop thread. A user who presses and closes the window at once gets the radio the press asked for.
   ~BluezBackend() override;
 
   // Blocks until the bus and the service have answered (or not), at most until the deadline. NoBus: the
@@ -42,13 +44,23 @@ class BluezBackend final : public Backend {
   // See AdapterView::mode for the codes.
   int getMode(DWORD& mode) override;
   // ERROR_SUCCESS once every adapter is in the mode, else the code of the first failing adapter (see
-  // BusErrors.cpp), ERROR_TIMEOUT after two seconds in all, ERROR_INVALID_PARAMETER for a mode above 2.
-  // Called on a thread that owns windows it waits at most kWindowThreadWait: ERROR_IO_PENDING then says
-  // the switch goes on without the caller, whose window follows it through the stack's events.
+  // BusErrors.cpp), ERROR_INVALID_PARAMETER for a mode above 2. Out of time after kSetModeBudget:
+  // ERROR_IO_PENDING when BlueZ showed it was at work on the switch (still switching), ERROR_TIMEOUT
+  // when nothing answered. Called on a thread that owns windows it waits at most kWindowThreadWait:
+  // ERROR_IO_PENDING then says the switch goes on without the caller, for up to kWindowSwitchBudget,
+  // and its window follows it through the stack's events.
   int setMode(DWORD mode) override;
 
-  // The loop thread's own budget for one mode change.
-  static constexpr std::chrono::milliseconds kSetModeBudget{2000};
+  // How long a caller on a thread without windows (radiolet-radio) waits for a switch: enough for a
+  // controller that loads its firmware when powered (1 to 3 s on many USB ones), after an unblock too.
+  static constexpr std::chrono::milliseconds kSetModeBudget{10000};
+  // How long a switch asked from a window may go on: nobody waits on it, and it is carried out however
+  // slow the controller, bounded only so that a bluetoothd that never answers does not hold it for ever
+  // (D-Bus's own reply timeout is 25 s).
+  static constexpr std::chrono::milliseconds kWindowSwitchBudget{30000};
+  // How long, from its start, a window's switch may go without a sign of bluetoothd at work on it before
+  // the process's exit stops waiting for it: a healthy bluetoothd answers within milliseconds.
+  static constexpr std::chrono::milliseconds kExitAnswerWait{500};
   // How long a thread that owns windows may be held by a switch: well under what a user notices as a
   // frozen window, long enough that a healthy BlueZ has answered.
   static constexpr std::chrono::milliseconds kWindowThreadWait{100};
@@ -57,6 +69,7 @@ class BluezBackend final : public Backend {
   void post(std::shared_ptr<ModeRequest> request);
   int switchForWindowThread(DWORD mode);
   void windowSwitchDone(const ModeRequest* done);
+  void finishWindowSwitches();
   void notifyListener();
 
   AdapterView m_view;
@@ -78,6 +91,8 @@ class BluezBackend final : public Backend {
   std::mutex m_windowSwitchMutex;
   std::shared_ptr<ModeRequest> m_windowSwitch;
   std::optional<DWORD> m_windowSwitchNext;
+  // Signalled each time a window's switch ends, for the destructor's wait.
+  std::condition_variable m_windowSwitchEnded;
   bool m_closing = false;
 
   // Last: it stops, and so stops using the members above, before they go. Never null.

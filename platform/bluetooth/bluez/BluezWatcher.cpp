@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "AdapterProperties.h"
-#include "ModeChange.h"
+#include "RfkillWrite.h"
 #include "platform/bluetooth.h"
 #include "platform/types.h"
 
@@ -20,7 +20,11 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 }  // namespace
 
 BluezWatcher::BluezWatcher(AdapterView& view, std::function<void()> changed, std::function<void(bool)> answered)
-    : m_view(view), m_changed(std::move(changed)), m_answered(std::move(answered)) {}
+    : m_view(view),
+      m_changed(std::move(changed)),
+      m_answered(std::move(answered)),
+      m_blockWait(std::make_unique<BlockWait>(
+          m_view, [this](std::shared_ptr<ModeRequest> request) { startWrites(std::move(request)); })) {}
 
 BluezWatcher::~BluezWatcher() {
   if (m_connection != nullptr) {
@@ -70,8 +74,10 @@ bool BluezWatcher::open(const std::string& address, std::string& why) {
 }
 
 void BluezWatcher::close(GMainContext* context) {
-  while (!m_awaiting.empty()) {
-    finishAwaiting(m_awaiting.size() - 1, static_cast<int>(ERROR_OPERATION_ABORTED));
+  m_blockWait->abortAll();
+  // A write waiting out a Busy has no call in flight for the cancel below to end.
+  for (const std::shared_ptr<ModeChange>& change : std::vector<std::shared_ptr<ModeChange>>(m_changes)) {
+    change->abort();
   }
   m_rfkill.reset();
   for (guint id : m_subscriptions) {
@@ -83,6 +89,7 @@ void BluezWatcher::close(GMainContext* context) {
     m_closedHandler = 0;
   }
   m_calls->cancelAll(context);
+  m_changes.clear();
   m_calls.reset();
   g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
   g_object_unref(m_connection);
@@ -97,6 +104,13 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
     request->complete(static_cast<int>(ERROR_ACCESS_DENIED));
     return;
   }
+  if (!on && rfkill != nullptr && !rfkill->state().devices().empty()) {
+    // Off as the desktops make it. Where this user may not write rfkill, Powered false below.
+    if (writeBluetoothSoftBlock(rfkill::Device::defaultPath(), true) == rfkill::Device::Write::Written) {
+      m_blockWait->add(std::move(request), BlockWait::After::Block, blocks());
+      return;
+    }
+  }
   switch (m_view.service()) {
     case ServiceState::Absent:
       request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
@@ -108,11 +122,11 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
       break;
   }
   if (!on || rfkill == nullptr || !rfkill->state().anySoftBlocked()) {
-    // Switching off never blocks the radio: it is Powered false only.
     startWrites(std::move(request));
     return;
   }
-  switch (rfkill->unblockBluetooth()) {
+  // The right to write is asked of the device now, at each switch: a seat's ACL comes and goes.
+  switch (writeBluetoothSoftBlock(rfkill::Device::defaultPath(), false)) {
     case rfkill::Device::Write::Written:
       break;
     case rfkill::Device::Write::NotAllowed:
@@ -122,98 +136,39 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
       request->complete(static_cast<int>(ERROR_GEN_FAILURE));
       return;
   }
-  request->extendDeadline(ModeRequest::Clock::now() + kUnblockBudget);
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(request->deadline() - ModeRequest::Clock::now());
-  GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(left.count(), 0)));
-  g_source_set_callback(timer, &BluezWatcher::onAwaitingTimeout, this, nullptr);
-  g_source_attach(timer, g_main_context_get_thread_default());
-  m_awaiting.push_back(Awaiting{std::move(request), timer});
-  // BlueZ may have seen it already (or have no PowerState, and the device told us at once).
-  resumeAwaiting();
+  m_blockWait->add(std::move(request), BlockWait::After::Unblock, blocks());
 }
 
 void BluezWatcher::startWrites(std::shared_ptr<ModeRequest> request) {
-  ModeChange::start(std::move(request), *m_calls, m_owner, m_view, [this] { viewChanged(); });
+  // Those done are let go here, outside any of their own calls.
+  m_changes.erase(std::remove_if(m_changes.begin(), m_changes.end(),
+                                 [](const std::shared_ptr<ModeChange>& change) { return change->done(); }),
+                  m_changes.end());
+  std::shared_ptr<ModeChange> change =
+      ModeChange::start(std::move(request), *m_calls, m_owner, m_view,
+                        ModeChange::Hooks{[this] { viewChanged(); }, [this] { return hardBlockKnown(); }});
+  if (!change->done()) {
+    m_changes.push_back(std::move(change));
+  }
 }
+
+BlockWait::Blocks BluezWatcher::blocks() const {
+  if (!m_rfkill || !m_rfkill->device().present()) {
+    return {};
+  }
+  const rfkill::State& state = m_rfkill->device().state();
+  return BlockWait::Blocks{state.anySoftBlocked(), state.anyHardBlocked()};
+}
+
+bool BluezWatcher::hardBlockKnown() const { return blocks().hard; }
 
 void BluezWatcher::viewChanged() {
   m_changed();
-  resumeAwaiting();
-}
-
-void BluezWatcher::resumeAwaiting() {
-  if (m_awaiting.empty()) {
-    return;
+  // Each may end, or start others, while being told: they are told from a copy.
+  for (const std::shared_ptr<ModeChange>& change : std::vector<std::shared_ptr<ModeChange>>(m_changes)) {
+    change->viewChanged();
   }
-  const bool hardBlocked = m_rfkill && m_rfkill->device().state().anyHardBlocked();
-  const ServiceState service = m_view.service();
-  const bool ready = service == ServiceState::Ready && bluezCanPower();
-  // From the back, so finishing one leaves the indexes of those before it as they are.
-  for (std::size_t i = m_awaiting.size(); i-- > 0;) {
-    if (hardBlocked) {
-      finishAwaiting(i, static_cast<int>(ERROR_ACCESS_DENIED));
-    } else if (service == ServiceState::Absent) {
-      finishAwaiting(i, static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
-    } else if (ready) {
-      std::shared_ptr<ModeRequest> request = m_awaiting[i].request;
-      g_source_destroy(m_awaiting[i].timer);
-      g_source_unref(m_awaiting[i].timer);
-      m_awaiting.erase(m_awaiting.begin() + static_cast<std::ptrdiff_t>(i));
-      startWrites(std::move(request));
-    }
-  }
-}
-
-bool BluezWatcher::bluezCanPower() const {
-  const std::map<std::string, AdapterFlags> adapters = m_view.snapshot();
-  if (adapters.empty()) {
-    return false;
-  }
-  const bool softBlocked = m_rfkill && m_rfkill->device().state().anySoftBlocked();
-  for (const auto& entry : adapters) {
-    const AdapterFlags& adapter = entry.second;
-    bool ready = false;
-    switch (adapter.powerState) {
-      case PowerState::Unknown:
-        // A BlueZ without PowerState: powered by its auto-enable, or at least unblocked as rfkill says.
-        ready = adapter.powered || !softBlocked;
-        break;
-      case PowerState::On:
-      case PowerState::Off:
-        ready = true;
-        break;
-      default:
-        // Still blocked as BlueZ sees it, or powering up (or down) by itself: a write now would be refused.
-        ready = false;
-        break;
-    }
-    if (!ready) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void BluezWatcher::finishAwaiting(std::size_t index, int result) {
-  Awaiting awaiting = m_awaiting[index];
-  m_awaiting.erase(m_awaiting.begin() + static_cast<std::ptrdiff_t>(index));
-  g_source_destroy(awaiting.timer);
-  g_source_unref(awaiting.timer);
-  awaiting.request->complete(result);
-}
-
-gboolean BluezWatcher::onAwaitingTimeout(gpointer data) {
-  BluezWatcher* self = static_cast<BluezWatcher*>(data);
-  // Each waiting switch has a timer of its own: the one firing is its switch's deadline.
-  GSource* fired = g_main_current_source();
-  for (std::size_t i = 0; i < self->m_awaiting.size(); ++i) {
-    if (self->m_awaiting[i].timer == fired) {
-      self->finishAwaiting(i, static_cast<int>(ERROR_TIMEOUT));
-      break;
-    }
-  }
-  return G_SOURCE_REMOVE;
+  m_blockWait->changed(blocks());
 }
 
 void BluezWatcher::subscribe(const char* sender, const char* interface, const char* member, const char* path,

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "AdapterView.h"
+#include "BlockWait.h"
 #include "BusCalls.h"
+#include "ModeChange.h"
 #include "ModeRequest.h"
 #include "RfkillWatch.h"
 
@@ -31,32 +33,20 @@ class BluezWatcher {
   // Unsubscribes, lets every call in flight finish (cancelled) and closes the connection.
   void close(GMainContext* context);
 
-  // Starts writing the request's mode to every adapter; the request completes on this thread later.
-  // Switching on first lifts an rfkill soft block and waits for BlueZ to see it; a hard block fails at
-  // once with ERROR_ACCESS_DENIED, a block this user may not lift with ERROR_PRIVILEGE_NOT_HELD, and
-  // neither touches BlueZ.
+  // Starts putting every adapter in the request's mode; the request completes on this thread later.
+  // Switching on first lifts an rfkill soft block and waits for bluetoothd's own power-on (BlockWait);
+  // a hard block fails at once with ERROR_ACCESS_DENIED, a block this user may not lift with
+  // ERROR_PRIVILEGE_NOT_HELD, and neither touches BlueZ. Switching off is an rfkill soft block, as the
+  // desktops' switches make it (it outlasts a restart of bluetoothd, a replug and a reboot), where this
+  // user may write rfkill; elsewhere it is Powered false on every adapter.
   void setMode(std::shared_ptr<ModeRequest> request);
 
-  // How long a switch may take in all when it first lifts a soft block: BlueZ learns of the unblock
-  // through its own rfkill read, then runs the controller's power-on (firmware loading included on many
-  // USB controllers), which takes a second or more.
-  static constexpr std::chrono::milliseconds kUnblockBudget{5000};
-
  private:
-  // A switch on that waits for BlueZ to see an unblock, with the timer of its deadline.
-  struct Awaiting {
-    std::shared_ptr<ModeRequest> request;
-    GSource* timer;
-  };
-
   void viewChanged();
   void startWrites(std::shared_ptr<ModeRequest> request);
-  // Starts the waiting switches whose wait is over, fails those that can no longer succeed.
-  void resumeAwaiting();
-  // BlueZ shows every adapter ready to be powered: unblocked as far as it knows, and not in a transition.
-  bool bluezCanPower() const;
-  void finishAwaiting(std::size_t index, int result);
-  static gboolean onAwaitingTimeout(gpointer self);
+  // What rfkill says now (nothing blocked where it cannot be read).
+  BlockWait::Blocks blocks() const;
+  bool hardBlockKnown() const;
 
   static void onSignal(GDBusConnection* connection, const gchar* sender, const gchar* path, const gchar* interface,
                        const gchar* member, GVariant* params, gpointer self);
@@ -87,7 +77,9 @@ class BluezWatcher {
   // org.bluez is among the names the bus could start: installed, whether running or not.
   bool m_activatable = false;
   std::unique_ptr<RfkillWatch> m_rfkill;
-  std::vector<Awaiting> m_awaiting;
+  std::unique_ptr<BlockWait> m_blockWait;
+  // The property writes under way, told of each change of the view while some write waits out a Busy.
+  std::vector<std::shared_ptr<ModeChange>> m_changes;
 };
 
 }  // namespace plat::bluetooth::bluez

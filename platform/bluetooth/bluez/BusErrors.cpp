@@ -11,7 +11,9 @@ namespace plat::bluetooth::bluez {
 namespace {
 
 // What BlueZ (and the bus on its behalf) answers, and what the caller of BthSetMode gets:
-//   org.bluez.Error.Blocked                      ERROR_ACCESS_DENIED       rfkill blocks the radio
+//   org.bluez.Error.Blocked                      ERROR_DEVICE_NOT_AVAILABLE  rfkill blocks the radio, soft or
+//                                                hard (ModeChange makes it ERROR_ACCESS_DENIED for a hard
+//                                                block that rfkill shows)
 //   org.freedesktop.DBus.Error.AccessDenied,
 //   org.bluez.Error.NotAuthorized, NotPermitted  ERROR_PRIVILEGE_NOT_HELD  bus or polkit policy refuses us
 //   org.bluez.Error.Busy, InProgress             ERROR_BUSY
@@ -31,7 +33,7 @@ struct RemoteError {
 };
 
 constexpr RemoteError kRemoteErrors[] = {
-    {"org.bluez.Error.Blocked", ERROR_ACCESS_DENIED},
+    {"org.bluez.Error.Blocked", ERROR_DEVICE_NOT_AVAILABLE},
     {"org.freedesktop.DBus.Error.AccessDenied", ERROR_PRIVILEGE_NOT_HELD},
     {"org.bluez.Error.NotAuthorized", ERROR_PRIVILEGE_NOT_HELD},
     {"org.bluez.Error.NotPermitted", ERROR_PRIVILEGE_NOT_HELD},

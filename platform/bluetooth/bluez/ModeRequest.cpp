@@ -9,7 +9,8 @@ void ModeRequest::complete(int result) {
       return;
     }
     m_completed = true;
-    m_result = result;
+    m_result = result == static_cast<int>(ERROR_TIMEOUT) ? outOfTimeLocked() : result;
+    result = m_result;
   }
   m_done.notify_all();
   if (m_then) {
@@ -27,27 +28,24 @@ ModeRequest::Clock::time_point ModeRequest::deadline() const {
   return m_deadline;
 }
 
-void ModeRequest::extendDeadline(Clock::time_point later) {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (later <= m_deadline) {
-      return;
-    }
-    m_deadline = later;
-  }
-  m_done.notify_all();
+void ModeRequest::markProgress() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_progressed = true;
 }
+
+bool ModeRequest::progressed() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_progressed;
+}
+
+int ModeRequest::outOfTimeLocked() const { return static_cast<int>(m_progressed ? ERROR_IO_PENDING : ERROR_TIMEOUT); }
 
 int ModeRequest::wait() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  // The deadline may move on while this waits; each wake-up measures against the current one.
-  while (!m_completed) {
-    const Clock::time_point deadline = m_deadline;
-    if (m_done.wait_until(lock, deadline) == std::cv_status::timeout && !m_completed && m_deadline == deadline) {
-      // Late replies still land in the request, harmlessly: nobody reads them any more.
-      m_completed = true;
-      m_result = static_cast<int>(ERROR_TIMEOUT);
-    }
+  if (!m_done.wait_until(lock, m_deadline, [this] { return m_completed; })) {
+    // Late replies still land in the request, harmlessly: nobody reads them any more.
+    m_completed = true;
+    m_result = outOfTimeLocked();
   }
   return m_result;
 }

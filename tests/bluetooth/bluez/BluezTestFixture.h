@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,14 @@ class BluezFixture : public ::testing::Test {
   // The backend reads rfkill at a path of this test's own: absent unless the mock serves a fake device
   // there, never the machine's /dev/rfkill.
   BluezFixture() { setenv("RADIOLET_RFKILL_DEVICE", bluez.rfkillPath().c_str(), 1); }
+
+  // A failing case shows what the mock took in and answered.
+  void TearDown() override {
+    if (HasFailure()) {
+      std::ifstream log(bus.dir() + "/mock.log");
+      std::cerr << "--- mock.log\n" << log.rdbuf() << "---\n";
+    }
+  }
 
   // Adds the adapters to the running mock and sets their properties as given.
   void addAdapters(const std::vector<AdapterSetup>& adapters) {

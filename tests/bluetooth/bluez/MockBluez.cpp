@@ -55,7 +55,8 @@ void MockBluez::startLikeBluetoothd(const Bluetoothd& setup) {
   const std::string parameters = std::string("{\"rfkill\": \"") + (setup.rfkill ? rfkillPath() : "") +
                                  "\", \"auto_enable\": " + (setup.autoEnable ? "true" : "false") +
                                  ", \"power_state\": " + (setup.powerState ? "true" : "false") +
-                                 ", \"delay_ms\": " + std::to_string(setup.delayMs) + "}";
+                                 ", \"delay_ms\": " + std::to_string(setup.delayMs) +
+                                 ", \"record_size\": " + std::to_string(setup.recordSize) + "}";
   startWith({"/usr/bin/python3", "-m", "dbusmock", "--system", "-t", RADIOLET_BLUEZ_MOCK_TEMPLATE, "-p", parameters});
 }
 
@@ -70,6 +71,12 @@ void MockBluez::rfkillSetBlocks(unsigned idx, bool soft, bool hard) {
 }
 
 void MockBluez::rfkillRefuseWrites() { call("/org/bluez", "org.radiolet.MockRfkill", "RefuseWrites", "()"); }
+
+void MockBluez::rfkillAllowWrites() { call("/org/bluez", "org.radiolet.MockRfkill", "AllowWrites", "()"); }
+
+void MockBluez::restartBluetoothd() { call("/org/bluez", "org.radiolet.MockRfkill", "Restart", "()"); }
+
+std::size_t MockBluez::busyAnswers(const std::string& name) { return logLinesWith("Busy " + adapterPath(name)); }
 
 void MockBluez::rfkillVanish() { call("/org/bluez", "org.radiolet.MockRfkill", "Vanish", "()"); }
 

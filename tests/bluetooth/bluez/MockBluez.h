@@ -24,10 +24,11 @@ class MockBluez {
 
   // How the mock that behaves like bluetoothd 5.66 (bluez5_rfkill.py) is set up.
   struct Bluetoothd {
-    bool rfkill = true;      // serve a fake rfkill device at rfkillPath()
-    bool autoEnable = true;  // BlueZ powers an adapter by itself once it is unblocked
-    bool powerState = true;  // adapters have PowerState (5.66 and later)
-    int delayMs = 50;        // how long a power transition takes
+    bool rfkill = true;       // serve a fake rfkill device at rfkillPath()
+    bool autoEnable = true;   // BlueZ powers an adapter by itself once it is unblocked
+    bool powerState = false;  // adapters have PowerState (bluetoothd -E; 5.66 to 5.72 have none by default)
+    int delayMs = 50;         // how long a power transition takes
+    int recordSize = 8;       // bytes per rfkill record (9: a 5.11-era kernel)
   };
 
   // Starts the mock and returns once org.bluez is owned by it.
@@ -43,7 +44,16 @@ class MockBluez {
   void rfkillAdd(unsigned idx, unsigned type, const std::string& adapter);
   void rfkillSetBlocks(unsigned idx, bool soft, bool hard);
   void rfkillRefuseWrites();
+  // Openers from now on may write again (the seat's ACL given back).
+  void rfkillAllowWrites();
   void rfkillVanish();
+  // bluetoothd starting again: AutoEnable powers every adapter rfkill does not block.
+  void restartBluetoothd();
+  // How many lines of the mock's log hold this text (rfkill writes are logged as
+  // "rfkill write idx I type T op O soft S").
+  std::size_t rfkillLines(const std::string& text) { return logLinesWith(text); }
+  // How many Sets of Powered on the adapter the mock answered Busy.
+  std::size_t busyAnswers(const std::string& name);
   // How many writes the fake rfkill device has taken in.
   std::size_t rfkillWritesTaken();
   // The adapter's PowerState as the mock has it now.

@@ -1,26 +1,34 @@
 '''BlueZ as bluetoothd 5.66 behaves where rfkill and power matter, on python3-dbusmock's bluez5
-template, with a stand-in for the kernel's rfkill device that the mock serves itself.
-
-What it adds to the bluez5 template:
-- each adapter's Powered and Discoverable are set as bluetoothd sets them: Powered true on an adapter
-  that BlueZ sees blocked fails with org.bluez.Error.Blocked ("Blocked through rfkill"); a power change
-  passes through PowerState off-enabling or on-disabling for a short delay and is answered only once it
-  is done; Discoverable true on an unpowered adapter fails (org.bluez.Error.Failed, "Not Powered", as
-  the kernel's management interface answers bluetoothd); powering off clears Discoverable;
-- PowerState (unless power_state is false, for a BlueZ older than 5.66), off-blocked while blocked;
+template, with a stand-in for the kernel's rfkill device that the mock serves itself. Each behaviour is
+one seen on the real stack (Debian 12's kernel, hci_vhci, bluetoothd 5.66):
+- Powered set as bluetoothd sets it: true on an adapter the kernel sees blocked fails with
+  org.bluez.Error.Blocked ("Blocked through rfkill"); while any power change of the adapter is pending
+  (bluetoothd's own included) a Set of Powered answers org.bluez.Error.Busy; a change passes through
+  PowerState off-enabling or on-disabling (sent before the reply) for delay_ms, and the Set is answered
+  when it is done, the reply first and the PropertiesChanged with the new Powered after it; powering off
+  clears Discoverable;
+- Discoverable true on an unpowered adapter fails (org.bluez.Error.Failed, "Not Powered") only when its
+  DiscoverableTimeout is above 0 (180 by default); with 0 it is taken;
+- PowerState only when power_state is true (bluetoothd -E; 5.66 to 5.72 show none by default);
+- bluetoothd reads rfkill itself: a block powers the adapter off at once (PowerState off-blocked); an
+  unblock is seen at the same moment as the unblocker sees it, and bluetoothd then powers the adapter up
+  by itself, whatever AutoEnable says; a power-on under way when a block comes fails;
+- AutoEnable (auto_enable) powers an adapter when it is added and when bluetoothd starts again
+  (Restart), unless rfkill blocks it;
 - the rfkill device: a Unix seqpacket socket at the path given, one connection per opener, one record
-  per packet (9 bytes, as newer kernels send): an ADD record per device at connection, a CHANGE record
-  to every connection for each change. A change-all write applies to every device of its type (hard
-  blocks stay) and BlueZ is told: it sees an unblock a moment later and, with auto_enable, powers the
-  adapter itself; a block powers it off at once.
+  per packet (8 bytes, as kernels send unless asked for more; record_size 9 for the 5.11-era kernels):
+  an ADD record per device as the connection is taken, a CHANGE record to every connection for each
+  change. A change-all write applies to every device of its type (hard blocks stay). Whether an opener
+  may write is settled as it opens (RefuseWrites, AllowWrites), as the kernel checks at open.
 
 Parameters (JSON): rfkill (path, "" for no device), auto_enable (default true), power_state (default
-true), delay_ms (a transition's length, default 50).
+false), delay_ms (a transition's length, default 50), record_size (8 or 9, default 8).
 
 The test drives the rfkill side through org.radiolet.MockRfkill on /org/bluez:
 AddDevice(idx u, type y, adapter s), SetBlocks(idx u, soft b, hard b) (a block or unblock from
-elsewhere: a key, another program), RemoveDevice(idx u), RefuseWrites() (this user may not write),
-Vanish() (the device goes away).
+elsewhere: a key, another program), RemoveDevice(idx u), RefuseWrites() and AllowWrites() (whether this
+user may write, for openers from now on), Vanish() (the device goes away), Restart() (bluetoothd starts
+again: AutoEnable powers every adapter rfkill does not block).
 '''
 
 import os
@@ -38,9 +46,9 @@ RFKILL_IFACE = 'org.radiolet.MockRfkill'
 TYPE_BLUETOOTH = 2
 OP_ADD, OP_DEL, OP_CHANGE, OP_CHANGE_ALL = 0, 1, 2, 3
 
-settings = {'auto_enable': True, 'power_state': True, 'delay_ms': 50}
+settings = {'auto_enable': True, 'power_state': False, 'delay_ms': 50, 'record_size': 8}
 rfkill = None
-# What BlueZ believes of each adapter's block, by name ("hci0"); it learns of an unblock late.
+# What BlueZ believes of each adapter's block, by name ("hci0").
 bluez_blocked = {}
 # Adapters in a power transition, by name.
 in_transition = set()
@@ -51,6 +59,8 @@ def adapter_object(name):
 
 
 def emit_adapter(adapter, changes):
+    if not changes:
+        return
     props = adapter.props[bluez5.ADAPTER_IFACE]
     for key, value in changes.items():
         props[key] = value
@@ -68,8 +78,9 @@ def with_power_state(changes, state):
     return changes
 
 
-def transition(name, on, done):
-    '''Moves the adapter's power to on through PowerState's passing state; done() once settled.'''
+def transition(name, on, ok, fail):
+    '''Moves the adapter's power to on through PowerState's passing state; ok() once settled (the
+    Set's reply, before the PropertiesChanged), fail(error) when a block stops a power-on.'''
     adapter = adapter_object(name)
     in_transition.add(name)
     emit_adapter(adapter, with_power_state({}, 'off-enabling' if on else 'on-disabling'))
@@ -77,15 +88,25 @@ def transition(name, on, done):
     def settle():
         in_transition.discard(name)
         target = adapter_object(name)
-        if target is not None:
-            changes = {'Powered': boolean(on)}
-            if not on:
-                changes['Discoverable'] = boolean(False)
-            emit_adapter(target, with_power_state(changes, 'on' if on else 'off'))
-        done()
+        if target is None:
+            return False
+        if on and any(blocks_of(name)):
+            # The kernel refuses to power a controller blocked meanwhile.
+            fail(dbus.exceptions.DBusException('Blocked through rfkill', name='org.bluez.Error.Blocked'))
+            emit_adapter(target, with_power_state({'Powered': boolean(False)}, 'off-blocked'))
+            return False
+        ok()
+        changes = {'Powered': boolean(on)}
+        if not on:
+            changes['Discoverable'] = boolean(False)
+        emit_adapter(target, with_power_state(changes, 'on' if on else 'off'))
         return False
 
     GLib.timeout_add(settings['delay_ms'], settle)
+
+
+def nobody(*_):
+    '''The reply of a power change nobody asked for over D-Bus (bluetoothd's own).'''
 
 
 def blocks_of(name):
@@ -97,8 +118,8 @@ def blocks_of(name):
 
 
 def follow_blocks(name):
-    '''BlueZ reads rfkill itself: a block powers the adapter off at once, an unblock is seen a moment
-    later, and then (with auto-enable) the adapter powers up by itself.'''
+    '''BlueZ reads rfkill itself, as soon as the change is made: a block powers the adapter off at once;
+    an unblock starts bluetoothd's own power-on, whatever AutoEnable says.'''
     adapter = adapter_object(name)
     if adapter is None:
         return
@@ -109,22 +130,10 @@ def follow_blocks(name):
         emit_adapter(adapter, with_power_state({'Powered': boolean(False), 'Discoverable': boolean(False)},
                                                'off-blocked'))
     elif not blocked and was:
-        def seen():
-            if any(blocks_of(name)) or adapter_object(name) is None:
-                return False
-            bluez_blocked[name] = False
-            target = adapter_object(name)
-            powered = bool(target.props[bluez5.ADAPTER_IFACE]['Powered'])
-            if name in in_transition or powered:
-                return False
-            # With auto-enable BlueZ goes from off-blocked straight into powering up.
-            if settings['auto_enable']:
-                transition(name, True, lambda: None)
-            else:
-                emit_adapter(target, with_power_state({}, 'off'))
-            return False
-
-        GLib.timeout_add(settings['delay_ms'], seen)
+        bluez_blocked[name] = False
+        powered = bool(adapter.props[bluez5.ADAPTER_IFACE]['Powered'])
+        if name not in in_transition and not powered:
+            transition(name, True, nobody, nobody)
 
 
 @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature='ssv', out_signature='',
@@ -144,13 +153,14 @@ def AdapterSet(self, interface, name, value, ok, fail):
         return
     wanted = bool(value)
     if name == 'Discoverable':
-        if wanted and not bool(props['Powered']):
+        if wanted and not bool(props['Powered']) and int(props.get('DiscoverableTimeout', 0)) > 0:
             fail(dbus.exceptions.DBusException('Not Powered', name='org.bluez.Error.Failed'))
             return
         emit_adapter(self, {'Discoverable': boolean(wanted)})
         ok()
         return
     if adapter_name in in_transition:
+        self.log(f'Busy {self.path}')
         fail(dbus.exceptions.DBusException('Operation already in progress', name='org.bluez.Error.Busy'))
         return
     if wanted == bool(props['Powered']):
@@ -160,7 +170,7 @@ def AdapterSet(self, interface, name, value, ok, fail):
     if wanted and any(blocks_of(adapter_name)):
         fail(dbus.exceptions.DBusException('Blocked through rfkill', name='org.bluez.Error.Blocked'))
         return
-    transition(adapter_name, wanted, ok)
+    transition(adapter_name, wanted, ok, fail)
 
 
 @dbus.service.method(bluez5.BLUEZ_MOCK_IFACE, in_signature='ss', out_signature='s')
@@ -169,9 +179,21 @@ def AddAdapter(self, device_name, system_name):
     path = bluez5.AddAdapter(self, device_name, system_name)
     adapter = mockobject.objects[path]
     adapter.methods.setdefault(dbus.PROPERTIES_IFACE, {})['Set'] = ('ssv', '', '', AdapterSet)
-    emit_adapter(adapter, with_power_state({}, 'on'))
+    powered = settings['auto_enable'] and not any(blocks_of(device_name))
+    emit_adapter(adapter, with_power_state({'Powered': boolean(powered)}, 'on' if powered else 'off'))
     follow_blocks(device_name)
     return path
+
+
+def restart(_self):
+    '''bluetoothd starting again: with AutoEnable it powers every adapter rfkill does not block.'''
+    if not settings['auto_enable']:
+        return
+    for path, adapter in list(mockobject.objects.items()):
+        props = adapter.props.get(bluez5.ADAPTER_IFACE)
+        name = os.path.basename(path)
+        if props is not None and not bool(props['Powered']) and not any(blocks_of(name)):
+            emit_adapter(adapter, with_power_state({'Powered': boolean(True)}, 'on'))
 
 
 class FakeRfkill:
@@ -190,8 +212,9 @@ class FakeRfkill:
 
     def record(self, idx, op):
         device = self.devices[idx]
-        # 8 bytes of the record and the hard-block reasons byte newer kernels add.
-        return struct.pack('=IBBBBB', idx, device['type'], op, int(device['soft']), int(device['hard']), 0)
+        packed = struct.pack('=IBBBB', idx, device['type'], op, int(device['soft']), int(device['hard']))
+        # A 5.11-era kernel added the hard-block reasons byte by default.
+        return packed + bytes(settings['record_size'] - len(packed))
 
     def send_all(self, packet):
         for connection in list(self.connections):
@@ -203,11 +226,17 @@ class FakeRfkill:
     def accept(self, *_):
         connection, _ = self.listener.accept()
         connection.setblocking(False)
-        for idx in sorted(self.devices):
-            connection.send(self.record(idx, OP_ADD))
+        if not self.writable:
+            # Settled before the records go out, so that an opener who has read them knows its right.
+            connection.shutdown(socket.SHUT_RD)
+        try:
+            for idx in sorted(self.devices):
+                connection.send(self.record(idx, OP_ADD))
+        except OSError:
+            # An opener that wrote its record and closed already.
+            pass
         if not self.writable:
             # A shut read side reads as end of file for ever: nothing to watch on it any more.
-            connection.shutdown(socket.SHUT_RD)
             self.connections[connection] = None
             return True
         self.connections[connection] = GLib.io_add_watch(
@@ -221,18 +250,25 @@ class FakeRfkill:
         connection.close()
 
     def readable(self, _fd, _condition, connection):
-        try:
-            data = connection.recv(64)
-        except BlockingIOError:
-            return True
-        except OSError:
-            data = b''
+        while True:
+            try:
+                data = connection.recv(64)
+                break
+            except BlockingIOError:
+                return True
+            except ConnectionResetError:
+                # The opener closed with records unread; what it wrote before is still to be read.
+                continue
+            except OSError:
+                data = b''
+                break
         if not data:
             self.connections.pop(connection, None)
             connection.close()
             return False
-        if len(data) >= 8:
-            idx, kind, op, soft, _hard = struct.unpack('=IBBBB', data[:8])
+        # The kernel takes a record of 7 bytes or more (the hard byte is never read from a writer).
+        if len(data) >= 7:
+            idx, kind, op, soft = struct.unpack('=IBBB', data[:7])
             mockobject.objects['/'].log(f'rfkill write idx {idx} type {kind} op {op} soft {soft}')
             if op == OP_CHANGE_ALL:
                 for each, device in self.devices.items():
@@ -249,6 +285,9 @@ class FakeRfkill:
         device['soft'], device['hard'] = soft, hard
         self.send_all(self.record(idx, OP_CHANGE))
         follow_blocks(device['adapter'])
+
+    def allow_writes(self):
+        self.writable = True
 
     def refuse_writes(self):
         self.writable = False
@@ -298,5 +337,7 @@ def load(mock, parameters):
         ('SetBlocks', 'ubb', '', rfkill_set),
         ('RemoveDevice', 'u', '', rfkill_remove),
         ('RefuseWrites', '', '', lambda _self: rfkill.refuse_writes()),
+        ('AllowWrites', '', '', lambda _self: rfkill.allow_writes()),
+        ('Restart', '', '', restart),
         ('Vanish', '', '', lambda _self: rfkill.vanish()),
     ])

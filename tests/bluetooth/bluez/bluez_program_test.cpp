@@ -1,5 +1,8 @@
 // The program's radio switch, its radio state monitor and radiolet-radio, all on the mock BlueZ.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/bind/bind.hpp>
 #include <condition_variable>
@@ -229,8 +232,13 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{{"Unblocked"}, ToolCase::Unblocked, "connectable", 0, "", ""}),
     radiolet::test::caseName);
 
-TEST_F(BluezToolTest, OnLeavesASoftBlockedRadioOnAndDiscoverable) {
-  bluez.startLikeBluetoothd({});
+// On a BlueZ without PowerState (Debian 12's and Ubuntu 24.04's as they run it) and on one with it.
+class BluezToolOnTest : public BluezFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BluezToolOnTest, OnLeavesASoftBlockedRadioOnAndDiscoverable) {
+  MockBluez::Bluetoothd setup;
+  setup.powerState = GetParam();
+  bluez.startLikeBluetoothd(setup);
   bluez.rfkillAdd(0, 2, "hci0");
   bluez.addAdapter("hci0");
   bluez.rfkillSetBlocks(0, true, false);
@@ -238,7 +246,64 @@ TEST_F(BluezToolTest, OnLeavesASoftBlockedRadioOnAndDiscoverable) {
   ASSERT_EQ(on.wait(), 0) << on.remainingStderr();
   EXPECT_TRUE(bluez.adapterFlag("hci0", "Powered"));
   EXPECT_TRUE(bluez.adapterFlag("hci0", "Discoverable"));
-  EXPECT_EQ(bluez.powerState("hci0"), "on");
+  if (GetParam()) {
+    EXPECT_EQ(bluez.powerState("hci0"), "on");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bluetoothd, BluezToolOnTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithPowerState" : "WithoutPowerState");
+                         });
+
+TEST_F(BluezToolTest, OffStaysOffWhenBluetoothdStartsAgain) {
+  bluez.startLikeBluetoothd({});
+  bluez.rfkillAdd(0, 2, "hci0");
+  bluez.addAdapter("hci0");
+  ChildProcess off({RADIOLET_RADIO_TOOL, "off"}, {{"RADIOLET_RADIO", "bluez"}});
+  ASSERT_EQ(off.wait(), 0) << off.remainingStderr();
+  bluez.restartBluetoothd();
+  ChildProcess status({RADIOLET_RADIO_TOOL, "status"}, {{"RADIOLET_RADIO", "bluez"}});
+  EXPECT_EQ(status.remainingStdout(), "off\n");
+  EXPECT_EQ(status.wait(), 0);
+}
+
+// BlueZ answers Blocked for any rfkill block; where rfkill cannot be read, nobody knows it is a switch.
+TEST_F(BluezToolTest, BlockedWhereRfkillIsNotReadIsNoHardwareSwitch) {
+  MockBluez::Bluetoothd setup;
+  setup.rfkill = false;
+  bluez.startLikeBluetoothd(setup);
+  bluez.addAdapter("hci0");
+  bluez.failSetsWith("hci0", "org.bluez.Error.Blocked");
+  ChildProcess on({RADIOLET_RADIO_TOOL, "on"}, {{"RADIOLET_RADIO", "bluez"}});
+  EXPECT_EQ(on.remainingStderr(), "radiolet-radio: cannot switch the radio on: the radio is blocked (rfkill)\n");
+  EXPECT_EQ(on.wait(), 1);
+}
+
+// A user who may read /dev/rfkill but not write it (another user's seat): the soft block is known from
+// reading, so the line says the user may not lift it, not that a switch holds it. The device here is a
+// FIFO of mode 0444 carrying one record; root is made to obey its mode by dropping DAC override.
+TEST_F(BluezToolTest, ReadableButNotWritableRfkillIsNotAllowedToUnblock) {
+  bluez.startLikeBluetoothd({});
+  bluez.rfkillAdd(0, 2, "hci0");
+  bluez.addAdapter("hci0");
+  bluez.rfkillSetBlocks(0, true, false);
+  const std::string fifo = bus.dir() + "/rfkill-read-only";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0);
+  // Held open for both ends, so the reader sees the record and then an open, quiet device.
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const unsigned char softBlocked[8] = {0, 0, 0, 0, 2, 0, 1, 0};
+  ASSERT_EQ(write(writer, softBlocked, sizeof(softBlocked)), 8);
+  std::vector<std::string> argv{RADIOLET_RADIO_TOOL, "on"};
+  if (geteuid() == 0) {
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"});
+  }
+  ChildProcess on(argv, {{"RADIOLET_RADIO", "bluez"}, {"RADIOLET_RFKILL_DEVICE", fifo}});
+  EXPECT_EQ(on.remainingStderr(), "radiolet-radio: cannot switch the radio on: not allowed to unblock the radio\n");
+  EXPECT_EQ(on.wait(), 1);
+  EXPECT_EQ(bluez.setsTaken("hci0", "Powered"), 0u) << "BlueZ was asked";
+  close(writer);
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ TEST_P(BluezRefusalTest, RefusalIsReportedAndTheOtherAdaptersStillSwitch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, BluezRefusalTest,
-    ::testing::Values(RefusalCase{"org.bluez.Error.Blocked", ERROR_ACCESS_DENIED},
-                      RefusalCase{"org.bluez.Error.Busy", ERROR_BUSY},
-                      RefusalCase{"org.bluez.Error.InProgress", ERROR_BUSY},
+    // Blocked with no rfkill to read is an rfkill block of either kind, not a hardware switch. Busy is
+    // no refusal: it is waited out (bluez_rfkill_test.cpp).
+    ::testing::Values(RefusalCase{"org.bluez.Error.Blocked", ERROR_DEVICE_NOT_AVAILABLE},
                       RefusalCase{"org.bluez.Error.NotReady", ERROR_NOT_READY},
                       RefusalCase{"org.bluez.Error.Failed", ERROR_GEN_FAILURE},
                       RefusalCase{"org.bluez.Error.NotAuthorized", ERROR_PRIVILEGE_NOT_HELD},
@@ -108,9 +108,10 @@ TEST_F(BluezSilenceTest, SilentServiceTimesOutWhileTheModeStillReads) {
   // The mode comes from the live view: a BlueZ that does not answer cannot hold it up.
   EXPECT_TRUE(modeIs(1));
   const auto before = std::chrono::steady_clock::now();
+  // Nothing answered, not even a Ping: "did not answer", not "still switching".
   EXPECT_EQ(backend->setMode(BTH_POWER_OFF), static_cast<int>(ERROR_TIMEOUT));
-  // Far above the two-second budget, far below D-Bus's own 25 s default that a missing deadline falls to.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+  // The ten-second budget, well below D-Bus's own 25 s default that a missing deadline falls to.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
 
   // The write BlueZ takes in late is still followed when it lands.
   bluez.thaw();

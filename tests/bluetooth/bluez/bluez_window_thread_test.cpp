@@ -2,6 +2,7 @@
 // presses made while one switch is on its way start no second one, and the radio still ends where the
 // last press asked. Other threads (radiolet-radio's) still wait for the outcome.
 #include "BluezTestFixture.h"
+#include "NamedCase.h"
 #include "kernel/WindowOwners.h"
 #include "platform/kernel.h"
 
@@ -108,6 +109,47 @@ TEST_F(BluezWindowThreadTest, APressRightAfterASwitchEndedIsASwitchOfItsOwn) {
   }
   EXPECT_TRUE(modeIs(BTH_DISCOVERABLE));
 }
+
+// The user presses and closes the window at once: the stack's backend goes while the switch is on its
+// way (a slow controller here), and the radio still ends where the last press asked, from off, from a
+// soft block, and with a later press waiting behind the first.
+struct CloseCase : radiolet::test::NamedCase {
+  bool softBlocked;
+  std::vector<DWORD> presses;
+  bool powered;
+  bool discoverable;
+};
+
+class BluezCloseAfterPressTest : public BluezFixture, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(BluezCloseAfterPressTest, TheSwitchInFlightIsCarriedOutBeforeTheBackendGoes) {
+  const CloseCase& c = GetParam();
+  MockBluez::Bluetoothd slow;
+  slow.delayMs = 500;
+  slow.autoEnable = false;
+  bluez.startLikeBluetoothd(slow);
+  bluez.rfkillAdd(0, 2, "hci0");
+  bluez.addAdapter("hci0");
+  bluez.rfkillSetBlocks(0, c.softBlocked, false);
+  startBackend();
+  ASSERT_TRUE(recorder.waitFor([&] { return modeIs(BTH_POWER_OFF); }));
+  {
+    OwnsAWindow window;
+    for (DWORD mode : c.presses) {
+      EXPECT_EQ(backend->setMode(mode), static_cast<int>(ERROR_IO_PENDING)) << "mode " << mode;
+    }
+  }
+  backend.reset();
+  EXPECT_EQ(bluez.adapterFlag("hci0", "Powered"), c.powered);
+  EXPECT_EQ(bluez.adapterFlag("hci0", "Discoverable"), c.discoverable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, BluezCloseAfterPressTest,
+    ::testing::Values(CloseCase{{"EnableFromOff"}, false, {BTH_DISCOVERABLE}, true, true},
+                      CloseCase{{"EnableFromASoftBlock"}, true, {BTH_DISCOVERABLE}, true, true},
+                      CloseCase{{"EnableThenDisable"}, false, {BTH_DISCOVERABLE, BTH_POWER_OFF}, false, false}),
+    radiolet::test::caseName);
 
 }  // namespace
 }  // namespace radiolet::testbus
