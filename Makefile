@@ -1,7 +1,12 @@
 # Front door: every target installs what is missing, then builds with CMake.
-# make run | make test [SANITIZE=address|thread] | make bench | make install PREFIX=... | make deb | make format
+# make run | make test [SANITIZE=address|thread] | make bench | make install PREFIX=... | make deb |
+# make dist | make format
+# One line per step; each step's own output goes to a log under $(BUILD)/log/, shown (its last
+# 40 lines) only when the step fails. V=1 shows everything.
 
 SANITIZE ?=
+V ?= 0
+export V
 # cmake --build runs make below us: keep its directory lines out of the output.
 MAKEFLAGS += --no-print-directory
 PREFIX ?= /usr/local
@@ -12,6 +17,9 @@ BUILD := build
 else
 BUILD := build-$(SANITIZE)
 endif
+LOG := $(BUILD)/log
+STEP := bash scripts/step.sh
+export RADIOLET_LOG_DIR := $(CURDIR)/$(LOG)
 
 # What each target needs: the package sets of scripts/install-deps.sh, and whether the tests
 # are configured. `make run` and `make install` need the build set alone: they make a new build
@@ -24,7 +32,7 @@ run install: TESTING := $(if $(wildcard $(BUILD)/CMakeCache.txt),,OFF)
 test: DEPS := build test package
 deb: DEPS := build package
 
-.PHONY: all deps configure build run test bench install deb format clean
+.PHONY: all deps configure build run test bench install dist deb format clean
 
 all: build
 
@@ -32,29 +40,34 @@ deps:
 	@bash scripts/install-deps.sh $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADIOLET_SANITIZE=$(SANITIZE) \
-	  $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@$(STEP) $(LOG)/configure.log "configure $(BUILD)/" \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADIOLET_SANITIZE=$(SANITIZE) \
+	  $(if $(TESTING),-DBUILD_TESTING=$(TESTING)) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(STEP) $(LOG)/build.log "build $(BUILD)/" cmake --build $(BUILD) -j $(JOBS) $(if $(filter 1,$(V)),--verbose)
 
 # Only the program is built. Closing the window is exit code 2, the program's normal end: not
 # a failure of make.
 run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target radiolet
+	@$(STEP) $(LOG)/build.log "build $(BUILD)/radiolet" cmake --build $(BUILD) -j $(JOBS) --target radiolet
 	@./$(BUILD)/radiolet || [ $$? -eq 2 ]
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@$(STEP) $(LOG)/build.log "build $(BUILD)/ benchmarks" cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash bench/run-all.sh $(BUILD)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	@$(STEP) $(LOG)/install.log "install into $(PREFIX)" cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The Debian package, built from a clean copy of the tree; the .deb is left in build/.
+# The release tarball, build/radiolet-VERSION.tar.gz: the same bytes for the same tree.
+dist:
+	@tarball=$$(bash scripts/dist.sh build) && echo "dist: $${tarball#$(CURDIR)/}"
+
+# The Debian packages, binary and source, built from the release tarball; left in build/.
 deb: deps
 	@JOBS=$(JOBS) bash scripts/build-deb.sh build
 

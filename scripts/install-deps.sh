@@ -6,8 +6,11 @@
 #   test     what the test suite adds: GoogleTest, buses, the BlueZ mock, a display, the
 #            accessibility bus, input, a Wayland compositor, the desktop files' validators
 #   package  what building and checking the Debian package adds
+# apt's output goes to $RADIOLET_LOG_DIR/install-deps.log (build/log/ by default), shown only
+# when it fails; V=1 shows it as it comes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/step.sh"
 
 # The names in the Build-Depends field, without versions, architectures or alternatives.
 build_depends() {
@@ -79,13 +82,19 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 else
   as_root=(sudo)
 fi
+# sudo asks for its password here, before apt's output is sent to the log.
+if [ ${#as_root[@]} -gt 0 ]; then
+  sudo -v
+fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -o DPkg::Lock::Timeout=900 -qq
-# Parallel builds may install at once: wait for the package lock instead of failing.
-"${as_root[@]}" apt-get install -o DPkg::Lock::Timeout=900 -y -qq --no-install-recommends "${missing[@]}"
+install() {
+  "${as_root[@]}" apt-get update -o DPkg::Lock::Timeout=900
+  # Parallel builds may install at once: wait for the package lock instead of failing.
+  "${as_root[@]}" apt-get install -o DPkg::Lock::Timeout=900 -y --no-install-recommends "${missing[@]}"
+}
+step "${RADIOLET_LOG_DIR:-$root/build/log}/install-deps.log" "install-deps: installing ${missing[*]}" install

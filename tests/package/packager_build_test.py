@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A packager's build: `cmake -DBUILD_TESTING=OFF` configures and builds with nothing of the
-test suite reachable, builds the two programs and nothing else, and `cmake --install --strip`
+test suite reachable, optimised (-O2 -g on every compile line, though no build type is named),
+builds the two programs and nothing else, and `cmake --install --strip`
 lays out only the programs, stripped, and their data. The same build shows that debian/control's
 Build-Depends are exactly what it needs: every file it used (headers, libraries linked, programs
 run) comes from a Build-Depends entry, build-essential or what they depend on, and every entry
@@ -9,9 +10,15 @@ gives, itself or through what it directly depends on, a file the build used.
 GoogleTest is hidden behind blockers that stop the configure loudly if anything looks for it:
 a FindGTest.cmake/FindGMock.cmake on CMAKE_MODULE_PATH (module mode) and GTestConfig.cmake
 under CMAKE_PREFIX_PATH (config mode), both searched before the system's own. Afterwards no
-header the compiler read and no cache entry may name GoogleTest, the BlueZ mock or Xvfb."""
+header the compiler read and no cache entry may name GoogleTest, the BlueZ mock or Xvfb.
+
+A packager's own choices are kept: a build type named on the command line, and the flags
+dpkg-buildflags gives (hardening, -ffile-prefix-map) as debhelper passes them to CMake, in
+CFLAGS, CXXFLAGS and LDFLAGS with build type None. Those builds are only configured: the
+compile and link lines are all written by then."""
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -42,6 +49,11 @@ def run(args, **kw):
     if done.returncode != 0:
         sys.exit(f"FAILED: {' '.join(args)}\n{done.stdout[-4000:]}\n{done.stderr[-4000:]}")
     return done
+
+
+def packager_env():
+    """This environment without flags or a build type of its own, as a packager's shell has."""
+    return {k: v for k, v in os.environ.items() if k not in ("CFLAGS", "CXXFLAGS", "LDFLAGS", "CMAKE_BUILD_TYPE")}
 
 
 def make_blockers(root):
@@ -169,6 +181,82 @@ def check_build_depends(control, build):
     return problems
 
 
+def compile_lines(build):
+    """source file -> its compiler's arguments, from CMake's compile_commands.json."""
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        return {entry["file"]: entry["command"].split() for entry in json.load(f)}
+
+
+def link_lines(build):
+    """program -> its link command's arguments, from the link.txt files CMake writes."""
+    lines = {}
+    for folder, _, files in os.walk(build):
+        if "link.txt" in files and folder.endswith(("/radiolet.dir", "/radiolet-radio.dir")):
+            with open(os.path.join(folder, "link.txt")) as f:
+                lines[os.path.basename(folder)[:-len(".dir")]] = f.read().split()
+    return lines
+
+
+def has_run(words, run_of_words):
+    """Whether run_of_words appears in words, whole and in order."""
+    n = len(run_of_words)
+    return any(words[i:i + n] == run_of_words for i in range(len(words) - n + 1))
+
+
+def check_lines(what, lines, present=(), absent=(), run_of_words=()):
+    """What is wrong with each line: a flag missing or one that must not be there."""
+    problems = []
+    for name, words in sorted(lines.items()):
+        missing = [flag for flag in present if flag not in words]
+        there = [flag for flag in absent if flag in words]
+        if missing or there or (run_of_words and not has_run(words, run_of_words)):
+            problems.append(f"{what}: {os.path.basename(name)}: lacks {missing or run_of_words}, has {there}: "
+                            f"{' '.join(words)}")
+    if not lines:
+        problems.append(f"{what}: no lines to read")
+    return problems[:3]
+
+
+def dpkg_buildflags(source):
+    """The flags dpkg-buildflags gives this package (hardening=+all as debian/rules sets it), put
+    together as debhelper hands them to CMake, which reads no CPPFLAGS."""
+    env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+    flags = {name: run(["dpkg-buildflags", "--get", name], cwd=source, env=env).stdout.split()
+             for name in ("CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS")}
+    return {"CFLAGS": flags["CFLAGS"] + flags["CPPFLAGS"], "CXXFLAGS": flags["CXXFLAGS"] + flags["CPPFLAGS"],
+            "LDFLAGS": flags["LDFLAGS"]}
+
+
+def check_packager_choices(source, work):
+    """A packager's build type and dpkg-buildflags' flags reach every compile and link line."""
+    problems = []
+    debian = dpkg_buildflags(source)
+    for flag in ("-O2", "-g", "-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-Wl,-z,now"):
+        if flag not in debian["CXXFLAGS"] + debian["LDFLAGS"]:
+            problems.append(f"dpkg-buildflags gives no {flag}: {debian}")
+    prefix_map = [f for f in debian["CXXFLAGS"] if f.startswith("-ffile-prefix-map=")]
+    if not prefix_map:
+        problems.append(f"dpkg-buildflags gives no -ffile-prefix-map: {debian}")
+    cases = [
+        # name, cmake arguments, environment, on every C++ compile line (present, absent, run), on every link line
+        ("build type Debug named", ["-DCMAKE_BUILD_TYPE=Debug"], {}, (["-g"], ["-O2", "-DNDEBUG"], []), []),
+        ("debhelper's None with dpkg-buildflags", ["-DCMAKE_BUILD_TYPE=None"], {name: " ".join(v) for name, v in debian.items()},
+         (prefix_map, ["-DNDEBUG"], debian["CXXFLAGS"]), debian["LDFLAGS"]),
+    ]
+    for number, (name, arguments, env, (present, absent, words), link) in enumerate(cases):
+        build = os.path.join(work, f"choice-{number}")
+        run(["cmake", "-S", source, "-B", build, "-DBUILD_TESTING=OFF", *arguments],
+            env={**packager_env(), **env})
+        cxx = {f: words_ for f, words_ in compile_lines(build).items() if f.endswith(".cpp")}
+        problems += check_lines(f"{name}, compile line", cxx, present, absent, words)
+        if link:
+            programs = link_lines(build)
+            if set(programs) != {"radiolet", "radiolet-radio"}:
+                problems.append(f"{name}: link lines found for {sorted(programs)}")
+            problems += check_lines(f"{name}, link line", programs, run_of_words=link)
+    return problems
+
+
 def has_symbols(path):
     sections = run(["readelf", "-S", "-W", path]).stdout
     return ".symtab" in sections or ".debug_info" in sections
@@ -186,8 +274,10 @@ def main():
     try:
         modules, prefix = make_blockers(os.path.join(work, "blockers"))
         build = os.path.join(work, "build")
-        run(["cmake", "-S", args.source, "-B", build, "-DBUILD_TESTING=OFF", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-             f"-DCMAKE_MODULE_PATH={modules}", f"-DCMAKE_PREFIX_PATH={prefix}"])
+        # The README's recipe, with no build type named: optimised all the same.
+        run(["cmake", "-S", args.source, "-B", build, "-DBUILD_TESTING=OFF",
+             f"-DCMAKE_MODULE_PATH={modules}", f"-DCMAKE_PREFIX_PATH={prefix}"], env=packager_env())
+        problems += check_lines("the recipe's compile line", compile_lines(build), present=["-O2", "-g"])
         run(["cmake", "--build", build, "-j", args.jobs])
 
         with open(os.path.join(build, "CMakeCache.txt")) as f:
@@ -217,12 +307,15 @@ def main():
             path = os.path.join(staged, program)
             if os.path.exists(path) and has_symbols(path):
                 problems.append(f"{program} is installed with its symbols: not stripped")
+
+        problems += check_packager_choices(args.source, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     if problems:
         sys.exit("FAILED:\n  " + "\n  ".join(problems))
-    print("a build with its tests off builds and installs the two programs, stripped, and their data alone")
+    print("a build with its tests off is optimised, keeps a packager's build type and flags, and builds and installs "
+          "the two programs, stripped, and their data alone")
 
 
 if __name__ == "__main__":
