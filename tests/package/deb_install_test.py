@@ -1,311 +1,122 @@
 #!/usr/bin/python3
-"""The Debian package as a user gets it: built from a clean copy of the tree (scripts/build-deb.sh,
-as `make deb` does), lintian-clean, installed with apt-get, then used: radiolet-radio from
-/usr/bin on a simulated radio, /usr/bin/radiolet on a display of its own read through the
-accessibility bus, the desktop entry, icons, metainfo and man pages where a desktop looks for
-them. Then removed, with nothing of it left.
+"""The Debian package that package.deb-build left, installed, used and removed as a user would
+(installed_package_check.py), in a root thrown away afterwards (throwaway_root.sh: an overlay
+of this machine's / on a tmpfs, in namespaces of its own). So it runs beside any other test,
+with no lock, also where radiolet is installed on this machine, and it leaves the machine as it
+was: its dpkg database, /usr and /etc are compared before and after.
 
-Installing is a change to the whole machine, and other work trees may run this test at the
-same time: everything from the build to the removal holds one lock for the machine (a file
-under /tmp), and apt-get waits for dpkg's own lock rather than failing."""
+The comparison: every entry's type, mode, owner, size, inode, link target, mtime and ctime,
+and the bytes of every file in /etc and in the dpkg database. /usr is too large to read twice
+in a test; a write to any of its files changes that file's ctime, which no program can set
+back."""
 
 import argparse
-import configparser
-import contextlib
-import fcntl
-import glob
-import gzip
+import hashlib
 import os
-import re
-import shutil
 import signal
-import struct
 import subprocess
 import sys
-import tempfile
 import time
-import xml.etree.ElementTree as ElementTree
 
-PACKAGE = "radiolet"
-MACHINE_LOCK = "/tmp/radiolet-package-test.lock"
-# Waiting for another work tree's run of this test, then for dpkg's lock.
-LOCK_DEADLINE = 1200
-DPKG_LOCK_TIMEOUT = 600
-STEP_TIMEOUT = 600
-USR = "/usr"
-METAINFO_ID = "io.github.radiolet.Radiolet"
-SKIPPED = 77
-ON, OFF, CANCELLED = ("Bluetooth is enabled.", "Disable"), ("Bluetooth is disabled.", "Enable"), 2
+from package_support import SKIPPED, Timings, architecture, built, check
+
+COMPARED = ("/usr", "/etc", "/var/lib/dpkg")
+# Whose files' bytes are compared too.
+READ = ("/etc", "/var/lib/dpkg")
+ROOT_TIMEOUT = 1500
 
 
-class Failed(AssertionError):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failed(what)
-
-
-def run(args, timeout=STEP_TIMEOUT, ok=(0,), **kw):
-    done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, **kw)
-    if done.returncode not in ok:
-        raise Failed(f"{' '.join(args)}: exit {done.returncode}\n{done.stdout[-3000:]}\n{done.stderr[-3000:]}")
-    return done
-
-
-@contextlib.contextmanager
-def machine_lock():
-    """The machine-wide lock, blocked on until it is ours; fails after LOCK_DEADLINE."""
-    with open(MACHINE_LOCK, "a") as f:
-        def give_up(*_):
-            raise Failed(f"{MACHINE_LOCK} still held by another run after {LOCK_DEADLINE} s")
-        previous = signal.signal(signal.SIGALRM, give_up)
-        signal.alarm(LOCK_DEADLINE)
-        try:
-            fcntl.flock(f, fcntl.LOCK_EX)
-        finally:
-            signal.alarm(0)
-            signal.signal(signal.SIGALRM, previous)
-        try:
-            yield
-        finally:
-            fcntl.flock(f, fcntl.LOCK_UN)
-
-
-def status():
-    """dpkg's state of the package: 'installed', 'config-files', ..., or 'not-installed'."""
-    done = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Status}", PACKAGE], capture_output=True,
-                          text=True, timeout=STEP_TIMEOUT)
-    return done.stdout.strip() if done.returncode == 0 and done.stdout.strip() else "not-installed"
-
-
-def apt_get(*args, cwd=None):
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    return run(["apt-get", "-o", f"DPkg::Lock::Timeout={DPKG_LOCK_TIMEOUT}", "-y", *args], cwd=cwd, env=env)
-
-
-class Timings:
-    def __init__(self):
-        self.steps = []
-
-    @contextlib.contextmanager
-    def step(self, name):
-        start = time.monotonic()
-        yield
-        self.steps.append((name, time.monotonic() - start))
-
-    def __str__(self):
-        return ", ".join(f"{name} {seconds:.1f} s" for name, seconds in self.steps)
-
-
-def build(args, timings):
-    out = os.path.abspath(args.out)
-    for old in glob.glob(os.path.join(out, f"{PACKAGE}_*.deb")):
-        os.remove(old)
-    with timings.step("build"):
-        run(["bash", os.path.join(args.source, "scripts", "build-deb.sh"), out],
-            env=dict(os.environ, JOBS=args.jobs))
-    arch = run(["dpkg", "--print-architecture"]).stdout.strip()
-    debs = glob.glob(os.path.join(out, f"{PACKAGE}_*.deb"))
-    expected = os.path.join(out, f"{PACKAGE}_{args.version}-1_{arch}.deb")
-    check(debs == [expected], f"the build left {debs}, not {expected}")
-
-    fields = {}
-    for name in ("Package", "Version", "Depends", "Recommends"):
-        fields[name] = run(["dpkg-deb", "-f", expected, name]).stdout.strip()
-    check(fields["Version"] == f"{args.version}-1", f"package version {fields['Version']}")
-    check(fields["Recommends"] == "bluez", f"Recommends: {fields['Recommends']!r}, not bluez")
-    # What the linked libraries need, found by dpkg-shlibdeps; GTK among them.
-    check(re.search(r"\blibgtk-3-0\b", fields["Depends"]) and re.search(r"\blibc6\b", fields["Depends"]),
-          f"Depends: {fields['Depends']!r} lacks the libraries the programs link")
-
-    with timings.step("lintian"):
-        done = subprocess.run(["lintian", "--fail-on", "error,warning", expected], capture_output=True, text=True,
-                              timeout=STEP_TIMEOUT)
-    check(done.returncode == 0, f"lintian:\n{done.stdout}{done.stderr}")
-    return expected
-
-
-def png_size(path):
+def digest(path):
+    h = hashlib.sha256()
     with open(path, "rb") as f:
-        head = f.read(24)
-    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
-        return None
-    return struct.unpack(">II", head[16:24])
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
 
 
-def check_files(args, files):
-    """What the desktop finds where it looks, and nothing that is not there."""
-    for path in files:
-        check(os.path.exists(path), f"dpkg lists {path}, which is not there")
-    programs = sorted(p for p in files if os.path.dirname(p) == f"{USR}/bin")
-    check(programs == [f"{USR}/bin/radiolet", f"{USR}/bin/radiolet-radio"], f"installed programs {programs}")
-    for program in programs:
-        check(".symtab" not in run(["readelf", "-S", "-W", program]).stdout, f"{program} is not stripped")
-
-    # The desktop entry: valid, in the applications folder, starting a program on the user's PATH.
-    desktop = f"{USR}/share/applications/radiolet.desktop"
-    check(desktop in files, f"no desktop entry at {desktop}")
-    run(["desktop-file-validate", desktop])
-    entry = configparser.ConfigParser(interpolation=None)
-    entry.read(desktop)
-    fields = entry["Desktop Entry"]
-    exec_name = fields.get("Exec", "").split(" ")[0]
-    found = run(["sh", "-c", f"command -v {exec_name}"], env={"PATH": "/usr/local/bin:/usr/bin:/bin"}).stdout.strip()
-    check(found == f"{USR}/bin/radiolet", f"Exec={exec_name} starts {found!r}, not the installed program")
-
-    # Its icon in the hicolor theme, each PNG as large as the folder it is in.
-    icon = fields.get("Icon", "")
-    icons = [p for p in files if re.fullmatch(rf"{USR}/share/icons/hicolor/[^/]+/apps/{re.escape(icon)}\.(png|svg)", p)]
-    check(icons, f"Icon={icon} is not in the installed hicolor theme")
-    for path in icons:
-        folder = path.split("/")[-3]
-        if path.endswith(".png"):
-            width, height = png_size(path) or (0, 0)
-            check(folder == f"{width}x{height}", f"{path} is {width}x{height}")
-
-    # The metainfo, valid, launching the desktop entry, at this release and licence.
-    metainfo = f"{USR}/share/metainfo/{METAINFO_ID}.metainfo.xml"
-    check(metainfo in files, f"no metainfo at {metainfo}")
-    run(["appstreamcli", "validate", "--no-net", "--no-color", metainfo])
-    root = ElementTree.parse(metainfo).getroot()
-    launchables = [e.text for e in root.iter("launchable")]
-    check(launchables == ["radiolet.desktop"], f"the metainfo launches {launchables}")
-    releases = [e.get("version") for e in root.iter("release")]
-    check(releases[:1] == [args.version], f"the metainfo's newest release is {releases[:1]}")
-    check(root.findtext("project_license") == "MIT", f"project_license {root.findtext('project_license')!r}")
-
-    # A man page for each program, in section 1, at this version, read by groff without a warning.
-    for program in programs:
-        page = f"{USR}/share/man/man1/{os.path.basename(program)}.1.gz"
-        check(page in files, f"no man page {page}")
-        with gzip.open(page, "rt", encoding="utf-8") as f:
-            text = f.read()
-        check(f'"Radiolet {args.version}"' in text.splitlines()[0], f"{page}: header {text.splitlines()[0]!r}")
-        warnings = run(["groff", "-man", "-ww", "-z"], input=text).stderr.strip()
-        check(not warnings, f"{page}: {warnings}")
-
-    copyright_file = f"{USR}/share/doc/{PACKAGE}/copyright"
-    check(copyright_file in files, "no copyright file")
-    with open(copyright_file) as f:
-        check(re.search(r"^License: Expat$", f.read(), re.M), f"{copyright_file} names no MIT (Expat) licence")
+def machine_state():
+    """path -> what is compared of it, for every entry under COMPARED."""
+    state = {}
+    for top in COMPARED:
+        pending = [top]
+        while pending:
+            path = pending.pop()
+            st = os.lstat(path)
+            entry = (st.st_mode, st.st_uid, st.st_gid, st.st_size, st.st_ino, st.st_mtime_ns, st.st_ctime_ns)
+            if os.path.islink(path):
+                entry += (os.readlink(path),)
+            elif os.path.isdir(path):
+                pending.extend(os.path.join(path, name) for name in os.listdir(path))
+            elif os.path.isfile(path) and top in READ:
+                entry += (digest(path),)
+            state[path] = entry
+    return state
 
 
-# Where a package's files, its dpkg records and anything its scripts made would be.
-SCANNED = ("/usr", "/etc", "/var/lib", "/opt")
+def changes(before, after):
+    """What differs, one line a path, at most a dozen lines."""
+    lines = [f"{p}: gone" for p in sorted(before.keys() - after.keys())]
+    lines += [f"{p}: new" for p in sorted(after.keys() - before.keys())]
+    lines += [f"{p}: {before[p]} -> {after[p]}" for p in sorted(before.keys() & after.keys()) if before[p] != after[p]]
+    return lines[:12] + ([f"... {len(lines) - 12} more"] if len(lines) > 12 else [])
 
 
-def named_paths():
-    """Every path under SCANNED with the package's name in it (in its own name or a folder's)."""
-    found = set()
-    for top in SCANNED:
-        for folder, dirs, files in os.walk(top):
-            found.update(p for p in (os.path.join(folder, n) for n in dirs + files) if PACKAGE in p.lower())
-    return found
-
-
-def check_tool(args, sim_dir):
-    """The installed radiolet-radio: its version, and status and switches on a simulated radio."""
-    tool = f"{USR}/bin/radiolet-radio"
-    done = run([tool, "--version"], env={"PATH": "/usr/bin:/bin"})
-    check(done.stdout == f"radiolet-radio {args.version}\n", f"--version printed {done.stdout!r}")
-    env = {"PATH": "/usr/bin:/bin", "RADIOLET_RADIO": "sim", "RADIOLET_SIM_DIR": sim_dir}
-    # A new simulated radio starts on; each switch is what status then reads.
-    steps = [(None, "on (connectable)"), ("off", "off"), ("on", "on (discoverable)"),
-             ("connectable", "on (connectable)")]
-    for command, expected in steps:
-        if command:
-            run([tool, command], env=env)
-        state = run([tool, "status"], env=env).stdout
-        check(state == expected + "\n", f"after {command or 'nothing'}, status printed {state!r}, not {expected!r}")
-
-
-def check_window(args):
-    """The installed program's window on a display of its own, as a screen reader reads it;
-    its icons come from the resources linked into the stripped binary."""
-    sys.path.insert(0, args.e2e)
-    import dialog_test
-    from desktop import Desktop
-    from radios import SimRadio
-
-    with Desktop() as desktop:
-        radio = SimRadio(desktop.tmp, desktop.env, f"{USR}/bin/radiolet-radio")
-        desktop.keep(radio)
-        run_args = argparse.Namespace(program=f"{USR}/bin/radiolet", artifacts=args.artifacts, scenario="installed")
-        window = dialog_test.Run(desktop, radio, run_args)
-        window.expect_texts(ON, "the installed program with the radio on")
-        dialog_test.expect_icons(window)
-        window.screenshot()
-        window.act_and_follow(lambda: radio.switch(False), OFF)
-        window.act_and_follow(window.dialog.press_by_action, ON)
-        radio.expect(True, "after the screen reader's click on Enable")
-        desktop.x.ask_to_close(window.window)
-        window.expect_exit(CANCELLED, "after the window's close button")
+def in_throwaway_root(args, deb):
+    """Runs installed_package_check.py in a throwaway root; its output, or a failure."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.abspath(args.source)
+    artifacts = os.path.abspath(args.artifacts)
+    os.makedirs(artifacts, exist_ok=True)
+    command = [os.path.join(here, "throwaway_root.sh"), "--bind-ro", source, "--bind", artifacts,
+               "--copy", deb, "--",
+               "/usr/bin/python3", os.path.join(here, "installed_package_check.py"),
+               "--deb", f"/tmp/{os.path.basename(deb)}", "--version", args.version,
+               "--e2e", os.path.abspath(args.e2e), "--artifacts", artifacts]
+    # A group of its own: at a timeout the whole of it goes, unshare with it, and the namespace
+    # with unshare.
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               start_new_session=True)
+    try:
+        output, _ = process.communicate(timeout=ROOT_TIMEOUT)
+    except BaseException:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        raise
+    check(process.returncode == 0, f"in the throwaway root (exit {process.returncode}):\n{output[-6000:]}")
+    return output.strip()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
-    parser.add_argument("--out", required=True, help="where the .deb is left (the build folder)")
+    parser.add_argument("--out", required=True, help="where package.deb-build left the packages")
     parser.add_argument("--version", required=True)
     parser.add_argument("--e2e", required=True, help="the folder of the end-to-end tests' helpers")
     parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--jobs", default="4")
     args = parser.parse_args()
-    # ctest ends a test that overruns with a signal: remove the package as on any other failure.
+    # ctest ends a test that overruns with a signal: end the throwaway root too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     if os.geteuid() != 0:
-        print("skipped: installing a package needs root (CI runs as root)")
+        print("skipped: a throwaway root needs root (CI runs as root)")
         sys.exit(SKIPPED)
 
     timings = Timings()
     start = time.monotonic()
-    with machine_lock():
-        timings.steps.append(("waiting for the machine", time.monotonic() - start))
-        check(status() == "not-installed",
-              f"{PACKAGE} is already on this machine ({status()}); this test installs and removes it, "
-              f"so remove it first: apt-get remove {PACKAGE}")
-        deb = build(args, timings)
-        with timings.step("scan before"):
-            before = named_paths()
-        files = []
-        try:
-            with timings.step("install"):
-                out = os.path.dirname(deb)
-                # No Recommends: bluez would bring a system service, and it is not needed on the
-                # simulated radio.
-                apt_get("install", "--no-install-recommends", f"./{os.path.basename(deb)}", cwd=out)
-            check(status() == "installed", f"after apt-get install, {PACKAGE} is {status()}")
-            files = [p for p in run(["dpkg-query", "-L", PACKAGE]).stdout.splitlines() if os.path.isfile(p)]
-            with timings.step("checks"):
-                # The scan after the removal sees the package's files: every one of them has its name.
-                unseen = sorted(set(files) - named_paths())
-                check(not unseen, f"the scan for what is left would miss {unseen}")
-                check_files(args, files)
-                sim_dir = tempfile.mkdtemp(prefix="radiolet-package-sim-")
-                try:
-                    check_tool(args, sim_dir)
-                finally:
-                    shutil.rmtree(sim_dir, ignore_errors=True)
-                check_window(args)
-        finally:
-            if status() != "not-installed":
-                with timings.step("remove"):
-                    apt_get("remove", PACKAGE)
-        check(status() == "not-installed", f"after apt-get remove, {PACKAGE} is {status()}")
-        left = [p for p in files if os.path.lexists(p)]
-        check(not left, f"left after removal: {left}")
-        check(not os.path.exists(f"{USR}/share/doc/{PACKAGE}"), f"{USR}/share/doc/{PACKAGE} is left")
-        with timings.step("scan after"):
-            new = sorted(named_paths() - before)
-        check(not new, f"left after removal: {new}")
-    print(f"package test passed: {timings}; {time.monotonic() - start:.1f} s in all")
+    deb = built(os.path.abspath(args.out), args.version, f"_{architecture()}.deb")
+    with timings.step("machine before"):
+        before = machine_state()
+    with timings.step("throwaway root"):
+        report = in_throwaway_root(args, deb)
+    with timings.step("machine after"):
+        after = machine_state()
+    differences = changes(before, after)
+    check(not differences, "this machine changed during the test:\n  " + "\n  ".join(differences))
+    print(f"{report}\npackage test passed, this machine untouched: {timings}; {time.monotonic() - start:.1f} s in all")
 
 
 if __name__ == "__main__":
     try:
         main()
-    except AssertionError as failure:  # ours, and the end-to-end helpers' TestFailure
+    except AssertionError as failure:
         sys.exit(f"FAILED: {failure}")
