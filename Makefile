@@ -54,7 +54,7 @@ run: configure
 	@./$(BUILD)/radiolet || [ $$? -eq 2 ]
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
 bench: build
 	@$(STEP) $(LOG)/build.log "build $(BUILD)/ benchmarks" cmake --build $(BUILD) -j $(JOBS) --target benchmarks
