@@ -18,6 +18,8 @@ from processes import DEADLINE, TestFailure
 
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_run.sh")
 SESSION = "radiolet"
+# What terminal_run.sh writes to a kept pane once the program has ended.
+END_MARK = b"terminal_run: ended"
 
 # The box's corners as the program draws them (ncurses' line drawing, in UTF-8 or through the
 # terminal's own line-drawing set, which tmux shows as the same characters).
@@ -67,7 +69,7 @@ def box_of(lines):
 
 
 class Terminal:
-    def __init__(self, tmp, env, args, columns=80, rows=24, term="tmux-256color"):
+    def __init__(self, tmp, env, args, columns=80, rows=24, term="tmux-256color", keep_pane=False):
         self.dir = tempfile.mkdtemp(dir=tmp, prefix="terminal-")
         self.columns, self.rows = columns, rows
         self.socket = os.path.join(self.dir, "tmux")
@@ -86,10 +88,14 @@ class Terminal:
                           "SHELL": "/bin/sh", "TMUX_TMPDIR": self.dir}
         command = ["env", "-i", *(f"{k}={v}" for k, v in dict(env, TERM=term).items()),
                    "/bin/sh", RUNNER, self.dir, *args]
+        # Kept, the pane stays after the program, held by the runner (until stop), with the modes
+        # the program left behind (pane_modes); the runner first writes a line of its own.
+        if keep_pane:
+            os.mkfifo(os.path.join(self.dir, "hold"))
         # The copy starts in the same command as the pane: tmux reads nothing the program writes
         # before both are done, so the copy misses nothing.
-        self.tmux("new-session", "-d", "-s", SESSION, "-x", str(columns), "-y", str(rows), shlex.join(command),
-                  ";", "pipe-pane", "-o", "-t", SESSION, f"cat > {shlex.quote(output)}")
+        self.tmux("new-session", "-d", "-s", SESSION, "-x", str(columns), "-y", str(rows),
+                  shlex.join(command), ";", "pipe-pane", "-o", "-t", SESSION, f"cat > {shlex.quote(output)}")
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], env=self._tmux_env,
@@ -107,6 +113,16 @@ class Terminal:
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "-t", SESSION, "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
+
+    def pane_modes(self):
+        """The modes the program left the terminal in, as tmux has them for a kept pane:
+        {keypad_cursor_flag, keypad_flag, ...: 0 or 1}. Read once the runner's line after the
+        program's end has come through the pane's copy: tmux has then read all the program wrote."""
+        self.wait_for_output(lambda raw: END_MARK in raw, "the runner's line after the program's end")
+        names = ("keypad_cursor_flag", "keypad_flag", "mouse_any_flag", "mouse_standard_flag", "mouse_sgr_flag",
+                 "cursor_flag", "alternate_on", "insert_flag")
+        values = self.tmux("display-message", "-p", "-t", SESSION, " ".join(f"#{{{n}}}" for n in names)).split()
+        return dict(zip(names, (int(v) for v in values)))
 
     def keys(self, *names):
         self.tmux("send-keys", "-t", SESSION, *names)

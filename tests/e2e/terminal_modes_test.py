@@ -2,8 +2,10 @@
 """The dialog in terminals of different kinds, and the terminal's mode whatever ends it.
 
 Cases (--case):
-- signals: the program ended by a signal from elsewhere (SIGTERM, SIGINT, SIGHUP, SIGUSR1) while its
-  dialog is shown dies of that signal and leaves the terminal's mode as it found it;
+- signals: the program ended by a signal from elsewhere, each one whose default action ends a process
+  (real-time ones too), while its dialog is shown dies of that signal and leaves the terminal as
+  it found it: its stty mode, and the modes tmux keeps for the pane (the keypad's transmit mode,
+  mouse reports, the cursor, the alternate screen);
 - exception: an exception that escapes the program while its dialog is shown (the probe's
   button throws) is reported on standard error once the terminal is back in the mode it was
   found in;
@@ -21,6 +23,7 @@ Cases (--case):
 """
 
 import argparse
+import concurrent.futures
 import fcntl
 import os
 import re
@@ -44,21 +47,74 @@ ON = ("Bluetooth is enabled.", "[ Disable ]")
 COLOUR = re.compile(r"\x1b\[(?:[0-9]*;)*(?:3[0-8]|4[0-8]|9[0-7]|10[0-7])(?:;[0-9]*)*m")
 
 
-def signals(tmp, env, program):
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGUSR1):
-        terminal = Terminal(tmp, env, [program])
+# Every signal whose default action ends the process (signal(7): "Term" and "Core"), the real-time
+# ones included; SIGKILL aside, which no program can catch.
+ENDING = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP, signal.SIGABRT,
+          signal.SIGBUS, signal.SIGFPE, signal.SIGUSR1, signal.SIGSEGV, signal.SIGUSR2, signal.SIGPIPE,
+          signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM,
+          signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS,
+          *range(signal.SIGRTMIN, signal.SIGRTMAX + 1)]
+
+
+def signal_name(number):
+    if number >= signal.SIGRTMIN and number not in signal.Signals.__members__.values():
+        return f"SIGRTMIN+{number - signal.SIGRTMIN}"
+    return signal.Signals(number).name
+
+
+def ignored_signals(pid):
+    with open(f"/proc/{pid}/status") as status:
+        mask = next(int(line.split()[1], 16) for line in status if line.startswith("SigIgn:"))
+    return {n for n in range(1, 65) if mask & (1 << (n - 1))}
+
+
+def ended_by(tmp, env, program, number, fresh):
+    """What is wrong after the signal ended the program with its dialog shown: a list of lines."""
+    name = signal_name(number)
+    terminal = Terminal(tmp, env, [program], keep_pane=True)
+    try:
+        terminal.wait_for_box(ON, f"{name}: the box at start")
+        pid = terminal.program_pid()
+        # A signal the program ignores (GLib's sockets ignore SIGPIPE) ends nothing: the dialog then
+        # stays until Esc.
+        ignored = number in ignored_signals(pid)
+        os.kill(pid, number)
+        if ignored:
+            terminal.keys("Escape")
         try:
-            terminal.wait_for_box(ON, f"{sig.name}: the box at start")
-            os.kill(terminal.program_pid(), sig)
             code = terminal.wait_exit()
-            # As the shell reports a process a signal ended.
-            check(code == 128 + sig, f"{sig.name}: exit code {code}; stderr {terminal.stderr()!r}")
-            before, after = terminal.stty()
-            check(before and before == after,
-                  f"{sig.name}: the terminal's mode changed:\nbefore: {before}\nafter:  {after}")
-            print(f"{sig.name}: ended by it, the terminal's mode as before")
-        finally:
-            terminal.stop()
+        except TestFailure as failure:
+            return [f"{name}: {failure}"]
+        wrong = []
+        # As the shell reports a process a signal ended.
+        expected = 2 if ignored else 128 + number
+        if code != expected:
+            wrong.append(f"{name}: exit code {code}, not {expected}; stderr {terminal.stderr()!r}")
+        before, after = terminal.stty()
+        if not before or before != after:
+            wrong.append(f"{name}: the terminal's mode changed:\nbefore: {before}\nafter:  {after}")
+        modes = terminal.pane_modes()
+        if modes != fresh:
+            changed = {k: v for k, v in modes.items() if fresh.get(k) != v}
+            wrong.append(f"{name}: tmux's modes left as {changed}, a fresh pane's are {fresh}")
+        return wrong
+    finally:
+        terminal.stop()
+
+
+def signals(tmp, env, program):
+    # The modes a program that changes nothing leaves: a fresh pane's, as this tmux has them.
+    reference = Terminal(tmp, env, ["/bin/true"], keep_pane=True)
+    try:
+        fresh = reference.pane_modes()
+    finally:
+        reference.stop()
+    # Each signal in a terminal of its own, several at a time.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(lambda n: ended_by(tmp, env, program, n, fresh), ENDING))
+    wrong = [line for result in results for line in result]
+    check(not wrong, f"{sum(1 for r in results if r)} wrong of {len(ENDING)} signals:\n" + "\n".join(wrong))
+    print(f"{len(ENDING)} signals, each ended the program with the terminal's mode and tmux's modes as found")
 
 
 def exception(tmp, env, probe):

@@ -5,8 +5,17 @@
 dir=$1
 shift
 stty -a > "$dir/stty-before"
+# A signal that dumps core leaves no file behind in the test's folder.
+ulimit -c 0
 # The process that writes its id becomes the program.
 sh -c 'echo $$ > "$0/pid"; exec "$@"' "$dir" "$@" 2> "$dir/stderr"
 code=$?
 stty -a > "$dir/stty-after"
 echo "$code" > "$dir/exit"
+# Asked for (a FIFO "hold"), the pane is kept with the modes the program left: a line after the
+# program's tells that the terminal has read all the program wrote, and the runner waits on the
+# FIFO, which nobody writes, until the test ends the terminal.
+if [ -p "$dir/hold" ]; then
+  printf '\r\nterminal_run: ended\r\n'
+  read -r _ < "$dir/hold"
+fi

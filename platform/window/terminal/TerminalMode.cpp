@@ -17,10 +17,13 @@
 namespace plat::window::terminal {
 namespace {
 
-// Signals whose default action ends the process: each first puts the terminal back.
-constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                           SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS};
-constexpr int kEndingCount = sizeof kEnding / sizeof kEnding[0];
+// Signals whose default action ends the process (with or without a core), each of which first
+// puts the terminal back; the real-time ones, which end it too, are added at run time, since
+// their numbers are only known then.
+constexpr int kEnding[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                           SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                           SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int kSignalCount = NSIG;
 
 // What a signal handler needs, written before any handler is installed and read by them only
 // through async-signal-safe calls.
@@ -29,9 +32,21 @@ struct Saved {
   termios mode{};
   char leaving[256] = {};
   std::size_t leavingLength = 0;
-  struct sigaction previous[kEndingCount] = {};
+  // By signal number: whether it is one of ours, and what it did before.
+  bool caught[kSignalCount] = {};
+  struct sigaction previous[kSignalCount] = {};
   struct sigaction previousResize = {};
 };
+
+template <typename Each>
+void forEachEnding(Each each) {
+  for (int signal : kEnding) {
+    each(signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < kSignalCount; ++signal) {
+    each(signal);
+  }
+}
 
 Saved saved;
 plat::kernel::Signal* resized = nullptr;
@@ -54,10 +69,8 @@ void restoreNow() {
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   restoreNow();
-  for (int i = 0; i < kEndingCount; ++i) {
-    if (kEnding[i] == signal) {
-      sigaction(signal, &saved.previous[i], nullptr);
-    }
+  if (signal > 0 && signal < kSignalCount && saved.caught[signal]) {
+    sigaction(signal, &saved.previous[signal], nullptr);
   }
   // A fault the kernel raised (a bad access, say) comes again from the same instruction once this
   // handler returns, and reaches the previous action as the fault it is (a sanitizer then reports
@@ -90,8 +103,9 @@ void append(const char* sequence) {
   saved.leavingLength += length;
 }
 
-// What leaving takes: mouse reports off, attributes off, the cursor shown, the alternate screen
-// left. Read from the terminal's description once ncurses has it.
+// What leaving takes: mouse reports off, attributes off, the cursor shown, the keypad's
+// transmit mode off (else the shell after us gets the arrows' application sequences), the
+// alternate screen left. Read from the terminal's description once ncurses has it.
 void prepareLeaving(bool mouse) {
   saved.leavingLength = 0;
   const char* mouseKey = tigetstr(const_cast<char*>("kmous"));
@@ -100,6 +114,7 @@ void prepareLeaving(bool mouse) {
   }
   append(tigetstr(const_cast<char*>("sgr0")));
   append(tigetstr(const_cast<char*>("cnorm")));
+  append(tigetstr(const_cast<char*>("rmkx")));
   append(tigetstr(const_cast<char*>("rmcup")));
 }
 
@@ -108,13 +123,14 @@ void installHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_sigaction = onEndingSignal;
   action.sa_flags = SA_SIGINFO;
-  for (int i = 0; i < kEndingCount; ++i) {
-    sigaction(kEnding[i], nullptr, &saved.previous[i]);
+  forEachEnding([&](int signal) {
+    sigaction(signal, nullptr, &saved.previous[signal]);
     // An ignored signal (nohup's SIGHUP) stays ignored: it ends nothing.
-    if (saved.previous[i].sa_handler != SIG_IGN) {
-      sigaction(kEnding[i], &action, nullptr);
+    saved.caught[signal] = saved.previous[signal].sa_handler != SIG_IGN;
+    if (saved.caught[signal]) {
+      sigaction(signal, &action, nullptr);
     }
-  }
+  });
   struct sigaction resize {};
   sigemptyset(&resize.sa_mask);
   resize.sa_handler = onResize;
@@ -123,9 +139,12 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-  for (int i = 0; i < kEndingCount; ++i) {
-    sigaction(kEnding[i], &saved.previous[i], nullptr);
-  }
+  forEachEnding([](int signal) {
+    if (saved.caught[signal]) {
+      sigaction(signal, &saved.previous[signal], nullptr);
+      saved.caught[signal] = false;
+    }
+  });
   sigaction(SIGWINCH, &saved.previousResize, nullptr);
 }
 
