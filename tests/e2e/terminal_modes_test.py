@@ -19,7 +19,10 @@ Cases (--case):
 - repaint: another program's output over the dialog (a library's warning, say) is cleared by
   Ctrl+L, which draws the screen anew, as terminal programs do;
 - monochrome: on an 80x24 vt100, and on a colour terminal with NO_COLOR set, the exact texts
-  show, the focused button stands out in reverse video and no colour is used.
+  show, the focused button stands out in reverse video and no colour is used;
+- tiny: on terminals too small for the box (10x3, 22x2, 1x1, and one shrunk to 22x2 and grown
+  again), the state line and the button's text alone, centred, cut only as the width forces, the
+  button switching what it shows, and nothing drawn off the screen.
 """
 
 import argparse
@@ -214,7 +217,67 @@ def monochrome(tmp, env, program):
             terminal.stop()
 
 
-CASES = {"signals": signals, "exception": exception, "lost": lost, "hangup": hangup, "repaint": repaint, "monochrome": monochrome}
+# Terminals too small for the box: the screen as tmux shows it (trailing blanks dropped) with the
+# radio on, then off after Enter. The state line and the button's text, centred, cut only as the
+# width forces; 22 columns hold the longer state line whole.
+TINY = {
+    (10, 3): (["Bluetooth", " Disable", ""], ["Bluetooth", "[ Enable ]", ""]),
+    (22, 2): (["Bluetooth is enabled.", "     [ Disable ]"], ["Bluetooth is disabled.", "      [ Enable ]"]),
+    (1, 1): (["B"], None),
+}
+# Every cursor movement to an absolute cell (CUP, counted from 1).
+CURSOR_TO = re.compile(rb"\x1b\[(\d+);(\d+)H")
+
+
+def off_screen_moves(raw, columns, rows):
+    return [(int(r), int(c)) for r, c in CURSOR_TO.findall(raw) if int(r) > rows or int(c) > columns]
+
+
+def fresh_radio(tmp, env):
+    """The environment with a simulated radio of its own, which starts on."""
+    return dict(env, RADIOLET_SIM_DIR=tempfile.mkdtemp(dir=tmp, prefix="sim-"))
+
+
+def tiny(tmp, env, program):
+    for (columns, rows), (on, off) in TINY.items():
+        name = f"{columns}x{rows}"
+        terminal = Terminal(tmp, fresh_radio(tmp, env), [program], columns, rows)
+        try:
+            terminal.wait_for(lambda lines: lines == on, f"{name}: the state and the button at start")
+            state_col = len(on[0]) - len(on[0].lstrip())
+            row = next(r for r, line in enumerate(on) if line)
+            check(terminal.cursor() == (state_col, row),
+                  f"{name}: the cursor at {terminal.cursor()}, not at the state line's start")
+            if off:
+                terminal.keys("Enter")
+                terminal.wait_for(lambda lines: lines == off, f"{name}: the state and the button after Enter")
+            terminal.keys("Escape")
+            code = terminal.wait_exit()
+            check(code == 2, f"{name}: exit code {code} after Esc; stderr {terminal.stderr()!r}")
+            before, after = terminal.stty()
+            check(before and before == after, f"{name}: the terminal's mode changed:\nbefore: {before}\nafter:  {after}")
+            moves = off_screen_moves(terminal.output_to_end(), columns, rows)
+            check(not moves, f"{name}: the cursor sent off the screen, to (row, column) {moves}")
+            print(f"{name}: {on} then {off}")
+        finally:
+            terminal.stop()
+    # Shrunk below the box and grown again: the box goes and comes back.
+    terminal = Terminal(tmp, fresh_radio(tmp, env), [program])
+    try:
+        terminal.wait_for_box(ON, "80x24: the box at start")
+        terminal.resize(22, 2)
+        terminal.wait_for(lambda lines: lines == TINY[(22, 2)][0], "shrunk to 22x2: the state and the button")
+        terminal.resize(80, 24)
+        terminal.wait_for_box(ON, "grown to 80x24 again: the box")
+        terminal.keys("Escape")
+        check(terminal.wait_exit() == 2, "no exit 2 after Esc")
+        print("80x24 to 22x2 and back: the box, the texts alone, the box")
+    finally:
+        terminal.stop()
+
+
+CASES = {"signals": signals, "exception": exception, "lost": lost, "hangup": hangup, "repaint": repaint,
+         "monochrome": monochrome, "tiny": tiny}
 
 
 def main():

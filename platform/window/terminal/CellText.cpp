@@ -1,5 +1,7 @@
 #include "CellText.h"
 
+#include <cwchar>
+
 #include "../TextCodes.h"
 
 namespace plat::window::terminal {
@@ -29,6 +31,29 @@ std::wstring cellText(const std::u16string& text, bool accessKeys) {
     out.push_back(isControl(c) ? kReplacementCharacter : static_cast<wchar_t>(c));
   }
   return out;
+}
+
+int cellWidth(wchar_t c) {
+  int width = wcwidth(c);
+  return width < 0 ? 1 : width;
+}
+
+int cellWidth(const std::wstring& text) {
+  int width = 0;
+  for (wchar_t c : text) {
+    width += cellWidth(c);
+  }
+  return width;
+}
+
+std::wstring firstColumns(const std::wstring& text, int columns) {
+  int width = 0;
+  std::size_t count = 0;
+  while (count < text.size() && width + cellWidth(text[count]) <= columns) {
+    width += cellWidth(text[count]);
+    ++count;
+  }
+  return text.substr(0, count);
 }
 
 }  // namespace plat::window::terminal

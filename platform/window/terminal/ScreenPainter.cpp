@@ -3,9 +3,12 @@
 #include <curses.h>
 
 #include <algorithm>
-#include <cwchar>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "CellText.h"
+#include "CompactLayout.h"
 #include "TerminalMode.h"
 #include "platform/styles.h"
 
@@ -20,19 +23,6 @@ struct Span {
   int clipRight = 0;  // one past the last usable column
 };
 
-int widthOf(wchar_t c) {
-  int width = wcwidth(c);
-  return width < 0 ? 1 : width;
-}
-
-int widthOf(const std::wstring& text) {
-  int width = 0;
-  for (wchar_t c : text) {
-    width += widthOf(c);
-  }
-  return width;
-}
-
 void putText(const Span& span, const std::wstring& text, attr_t attributes, short pair) {
   if (span.row < 0 || span.row >= LINES) {
     return;
@@ -40,7 +30,7 @@ void putText(const Span& span, const std::wstring& text, attr_t attributes, shor
   int right = std::min(span.clipRight, COLS);
   int col = span.col;
   for (wchar_t c : text) {
-    int width = widthOf(c);
+    int width = cellWidth(c);
     if (col >= std::max(span.clipLeft, 0) && col + width <= right) {
       wchar_t one[2] = {c, L'\0'};
       cchar_t cell;
@@ -85,7 +75,7 @@ void drawBox(const ShownWindow& dialog) {
   }
   std::wstring caption = L" " + dialog.text + L" ";
   int room = box.width - 4;
-  int width = std::min(widthOf(caption), room);
+  int width = std::min(cellWidth(caption), room);
   putText(Span{box.row, box.col + 2 + (room - width) / 2, box.col + 2, right - 1}, caption, A_NORMAL, 0);
 }
 
@@ -95,7 +85,7 @@ void drawBox(const ShownWindow& dialog) {
 Span staticSpan(const ShownWindow& dialog, const ShownWindow& control) {
   Cells box = ScreenModel::boxOf(dialog);
   Cells cells = ScreenModel::cellsOfControl(dialog, control);
-  int width = widthOf(control.text);
+  int width = cellWidth(control.text);
   int col = cells.col;
   switch (control.style & SS_TYPEMASK) {
     case SS_CENTER:
@@ -113,21 +103,22 @@ Span staticSpan(const ShownWindow& dialog, const ShownWindow& control) {
   return Span{cells.row, col, clientLeft, clientRight};
 }
 
-std::wstring buttonLabel(const ShownWindow& button) { return L"[ " + button.text + L" ]"; }
+std::wstring buttonLabel(const ShownWindow& button) { return terminal::buttonLabel(button.text); }
 
 Span buttonSpan(const ShownWindow& dialog, const ShownWindow& button) {
   Cells box = ScreenModel::boxOf(dialog);
   Cells cells = ScreenModel::cellsOfControl(dialog, button);
-  int width = widthOf(buttonLabel(button));
+  int width = cellWidth(buttonLabel(button));
   int col = cells.col + (cells.width - width) / 2;
   col = std::max(box.col + 1, std::min(col, box.right() - 1 - width));
   return Span{cells.row + (cells.height - 1) / 2, col, box.col + 1, box.right() - 1};
 }
 
-void drawButton(const ScreenModel& model, const ShownWindow& dialog, const ShownWindow& button) {
+// How a button stands out: the focused one in colour (or reverse video), the default one bold.
+void buttonLook(const ScreenModel& model, const ShownWindow& button, attr_t& attributes, short& pair) {
   bool focused = model.focus() == button.handle;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
+  attributes = A_NORMAL;
+  pair = 0;
   if (focused && TerminalMode::colours()) {
     attributes = A_BOLD;
     pair = 1;
@@ -136,7 +127,35 @@ void drawButton(const ScreenModel& model, const ShownWindow& dialog, const Shown
   } else if (button.isDefault) {
     attributes = A_BOLD;
   }
+}
+
+void drawButton(const ScreenModel& model, const ShownWindow& dialog, const ShownWindow& button) {
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  buttonLook(model, button, attributes, pair);
   putText(buttonSpan(dialog, button), buttonLabel(button), attributes, pair);
+}
+
+// The top dialog's texts without its box, when the box does not fit the terminal; nothing when
+// it fits (or no dialog is shown).
+std::optional<std::vector<PlacedText>> compactTexts(const ScreenModel& model) {
+  const ShownWindow* dialog = model.topDialog();
+  if (!dialog || boxFits(ScreenModel::boxOf(*dialog), COLS, LINES)) {
+    return std::nullopt;
+  }
+  return compactLayout(model, *dialog, COLS, LINES);
+}
+
+void drawCompact(const ScreenModel& model, const std::vector<PlacedText>& lines) {
+  for (const PlacedText& line : lines) {
+    const ShownWindow* control = model.find(line.control);
+    attr_t attributes = A_NORMAL;
+    short pair = 0;
+    if (control && control->kind == Kind::Button) {
+      buttonLook(model, *control, attributes, pair);
+    }
+    putText(Span{line.row, line.col, 0, COLS}, line.text, attributes, pair);
+  }
 }
 
 void drawStatics(const ScreenModel& model, const ShownWindow& dialog) {
@@ -160,6 +179,14 @@ void drawDialog(const ScreenModel& model, const ShownWindow& dialog) {
 // The cursor rests where the state is read: the top dialog's first static text, else its
 // focused button, else the screen's corner.
 void placeCursor(const ScreenModel& model) {
+  if (std::optional<std::vector<PlacedText>> compact = compactTexts(model)) {
+    if (!compact->empty()) {
+      move(compact->front().row, compact->front().col);
+      return;
+    }
+    move(0, 0);
+    return;
+  }
   const ShownWindow* dialog = model.topDialog();
   if (dialog) {
     for (const ShownWindow* control : model.controlsOf(dialog->handle)) {
@@ -186,22 +213,41 @@ void paintScreen(const ScreenModel& model, bool full) {
   }
   std::vector<const ShownWindow*> dialogs = model.visibleDialogs();
   erase();
+  if (std::optional<std::vector<PlacedText>> compact = compactTexts(model)) {
+    if (full) {
+      clearok(curscr, TRUE);
+    }
+    drawCompact(model, *compact);
+    placeCursor(model);
+    TerminalMode::refresh();
+    return;
+  }
   if (full) {
     clearok(curscr, TRUE);
     for (const ShownWindow* dialog : dialogs) {
       drawStatics(model, *dialog);
     }
     placeCursor(model);
-    refresh();
+    TerminalMode::refresh();
   }
   for (const ShownWindow* dialog : dialogs) {
     drawDialog(model, *dialog);
   }
   placeCursor(model);
-  refresh();
+  TerminalMode::refresh();
 }
 
 HWND buttonAt(const ScreenModel& model, int col, int row) {
+  if (std::optional<std::vector<PlacedText>> compact = compactTexts(model)) {
+    for (const PlacedText& line : *compact) {
+      const ShownWindow* control = model.find(line.control);
+      if (control && control->kind == Kind::Button && row == line.row && col >= line.col &&
+          col < line.col + cellWidth(line.text)) {
+        return control->handle;
+      }
+    }
+    return nullptr;
+  }
   const ShownWindow* dialog = model.topDialog();
   if (!dialog) {
     return nullptr;
@@ -211,7 +257,7 @@ HWND buttonAt(const ScreenModel& model, int col, int row) {
       continue;
     }
     Span span = buttonSpan(*dialog, *control);
-    if (row == span.row && col >= span.col && col < span.col + widthOf(buttonLabel(*control))) {
+    if (row == span.row && col >= span.col && col < span.col + cellWidth(buttonLabel(*control))) {
       return control->handle;
     }
   }

@@ -2,6 +2,7 @@
 // Draws the model on the terminal with ncurses: each visible dialog a box with its caption in
 // the top edge, a static's text aligned in its cells, a button's text in brackets, the focused
 // button highlighted (reverse video, or a colour where colours are allowed), the default one bold.
+// A top dialog whose box does not fit the terminal is drawn without it (CompactLayout.h).
 #include "ScreenModel.h"
 
 namespace plat::window::terminal {

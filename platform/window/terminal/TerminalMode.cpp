@@ -5,10 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -160,6 +163,43 @@ void startColours() {
   init_pair(1, COLOR_BLACK, COLOR_CYAN);
 }
 
+// ncurses writes the screen's last cell by writing it one column to the left and inserting that
+// column's character again, which a one-column screen does not have: the cell stays blank, and on
+// a 1-column terminal that is the state line's first letter. A terminal whose wrap waits for the
+// next character (xenl) does not scroll when that cell is written, so it is written as it is and
+// the cursor put back where ncurses left it. A terminal that can turn its margin off is handled
+// by ncurses itself.
+void writeLastCellOfOneColumn() {
+  if (COLS != 1 || !eat_newline_glitch || (enter_am_mode && exit_am_mode)) {
+    return;
+  }
+  cchar_t cell;
+  wchar_t text[CCHARW_MAX + 1] = {};
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  if (mvwin_wch(curscr, LINES - 1, 0, &cell) != OK || getcchar(&cell, text, &attributes, &pair, nullptr) != OK) {
+    return;
+  }
+  // In the locale's encoding: ncurses' stream takes bytes.
+  std::string bytes;
+  std::mbstate_t state{};
+  for (const wchar_t* c = text; *c; ++c) {
+    char one[MB_LEN_MAX];
+    std::size_t length = std::wcrtomb(one, *c, &state);
+    if (length != static_cast<std::size_t>(-1)) {
+      bytes.append(one, length);
+    }
+  }
+  int row = getcury(stdscr);
+  int col = getcurx(stdscr);
+  putp(tiparm(cursor_address, LINES - 1, 0));
+  vid_attr(attributes, pair, nullptr);
+  std::fputs(bytes.c_str(), stdout);
+  vid_attr(A_NORMAL, 0, nullptr);
+  putp(tiparm(cursor_address, row, col));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 bool TerminalMode::usable() {
@@ -251,6 +291,11 @@ void TerminalMode::leave() {
   // endwin puts back what ncurses saw at the start; this is what was found before it started.
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved.mode);
   removeHandlers();
+}
+
+void TerminalMode::refresh() {
+  ::refresh();
+  writeLastCellOfOneColumn();
 }
 
 bool TerminalMode::active() { return saved.active != 0; }

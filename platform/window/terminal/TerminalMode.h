@@ -20,6 +20,9 @@ class TerminalMode {
   static void leave();
   static bool active();
 
+  // ncurses' refresh, and the last cell of a one-column screen, which ncurses leaves blank.
+  static void refresh();
+
   // True when colours may be used: the terminal has them and NO_COLOR is not set.
   static bool colours();
 

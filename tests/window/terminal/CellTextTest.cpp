@@ -2,6 +2,8 @@
 // could reach the terminal as a control character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <string>
 
 #include "NamedCase.h"
@@ -53,6 +55,35 @@ INSTANTIATE_TEST_SUITE_P(
             {"TabsAndNewlinesReplaced"}, u"a\tb\nc", false, std::wstring{L'a', kReplacement, L'b', kReplacement, L'c'}},
         TextCase{{"C1ControlReplaced"}, u"a\u009bb", false, std::wstring{L'a', kReplacement, L'b'}},
         TextCase{{"MarkBeforeAControlStillReplacesIt"}, u"&\x07", true, std::wstring{kReplacement}}),
+    caseName);
+
+struct CutCase : NamedCase {
+  std::wstring text;
+  int columns;
+  std::wstring kept;
+};
+
+class FirstColumnsTest : public ::testing::TestWithParam<CutCase> {
+ protected:
+  // Wide characters take two cells only where the locale says so, as under the user's UTF-8 one.
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+};
+
+TEST_P(FirstColumnsTest, KeepsTheLongestStartThatFits) {
+  const CutCase& c = GetParam();
+  std::wstring kept = plat::window::terminal::firstColumns(c.text, c.columns);
+  EXPECT_EQ(kept, c.kept);
+  EXPECT_LE(plat::window::terminal::cellWidth(kept), std::max(c.columns, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FirstColumnsTest,
+    ::testing::Values(CutCase{{"FitsWhole"}, L"Bluetooth is disabled.", 22, L"Bluetooth is disabled."},
+                      CutCase{{"CutToTheWidth"}, L"Bluetooth is disabled.", 10, L"Bluetooth "},
+                      CutCase{{"OneColumn"}, L"Bluetooth", 1, L"B"}, CutCase{{"NoColumns"}, L"Bluetooth", 0, L""},
+                      // A wide character that would straddle the edge is left out whole.
+                      CutCase{{"WideCharacterNotHalved"}, L"\u65e5\u672c", 3, L"\u65e5"},
+                      CutCase{{"CombiningMarkTakesNoCell"}, L"e\u0301x", 1, L"e\u0301"}),
     caseName);
 
 }  // namespace
