@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Deadline.h"
 #include "EventQueue.h"
 #include "NamedCase.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using radiolet::test::ChildProcess;
+using radiolet::test::Deadline;
 using radiolet::test::EventQueue;
 using radiolet::test::SimRadio;
 
@@ -144,6 +147,29 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      BTH_CONNECTABLE}),
     radiolet::test::caseName);
+
+TEST(SimBackendTest, AnOffRadioRewrittenInPlaceNeverReadsOnNorGivesAnEdge) {
+  SimRadio radio;
+  EventQueue queue;
+  ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+  ASSERT_EQ(queue.next(0), BTE_STACK_DOWN);
+  // A user's shell writing the file in place, each time a truncate and then the write; meanwhile this
+  // thread reads the radio as `radiolet-radio status` would.
+  ChildProcess shell({"/bin/sh", "-c", "for i in $(seq 300); do echo 0 > \"$0\"; done", radio.modeFile()});
+  int reads = 0;
+  int on = 0;
+  while (!shell.wait(Deadline(std::chrono::milliseconds(0)))) {
+    on += currentMode() != BTH_POWER_OFF;
+    ++reads;
+  }
+  EXPECT_EQ(shell.wait(), 0);
+  EXPECT_EQ(on, 0) << "of " << reads << " reads, while the file was rewritten in place";
+  // A switch from outside after it all: by its event, the watcher has looked at every write before it,
+  // and none of them may have been an edge.
+  radio.writeModeFile("1\n");
+  EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_UP);
+  EXPECT_EQ(queue.drain(), std::vector<DWORD>{}) << "the first event was a flash of a radio no writer switched on";
+}
 
 TEST(SimBackendTest, RefusedDirectoryGivesNoRadio) {
   EXPECT_EQ(plat::bluetooth::testing::simBackendIn("/tmp"), nullptr) << "/tmp is open to everyone";

@@ -61,14 +61,14 @@ TEST_P(SimDirectoryTest, AcceptsOnlyAPrivateDirectoryOfTheUser) {
   SimDirectory dir;
   std::string reason;
   EXPECT_EQ(dir.open(c.spelled ? c.spelled(m_base) : path, reason), c.accepted) << reason;
+  std::string again;
+  EXPECT_EQ(dir.current(false, again) != nullptr, c.accepted) << again;
   if (c.accepted) {
-    EXPECT_GE(dir.fd(), 0);
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
   } else {
-    EXPECT_EQ(dir.fd(), -1);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_NE(reason.find(path), std::string::npos) << "the message names the directory: " << reason;
   }

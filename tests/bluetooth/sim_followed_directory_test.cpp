@@ -36,6 +36,7 @@ std::string contentOf(const std::string& path) {
 class SimFollowedDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(::mkdir(m_top.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(m_parent.c_str(), 0700), 0);
     auto backend = plat::bluetooth::testing::simBackendIn(m_dir.c_str());
     ASSERT_NE(backend, nullptr);
@@ -67,7 +68,8 @@ class SimFollowedDirectoryTest : public ::testing::Test {
   }
 
   TempDir m_base;
-  std::string m_parent = m_base / "run";
+  std::string m_top = m_base / "top";
+  std::string m_parent = m_top + "/run";
   std::string m_dir = m_parent + "/radiolet";
   std::unique_ptr<EventQueue> m_queue;
 };
@@ -85,19 +87,27 @@ TEST_F(SimFollowedDirectoryTest, ATakenAwayDirectoryReadsAsANewRadioAndASwitchMa
   EXPECT_EQ(contentOf(m_dir + "/mode"), "0\n");
 }
 
+// The way to the radio: top/run/radiolet.
+struct Way {
+  std::string top;
+  std::string parent;
+  std::string dir;
+};
+
 struct TakeAway : radiolet::test::NamedCase {
   // Takes the directory away from its path; makes again what it took with it above the directory.
-  void (*takeAway)(const std::string& dir, const std::string& parent);
-  void (*remakeAbove)(const std::string& parent);
+  void (*takeAway)(const Way& way);
+  void (*remakeAbove)(const Way& way);
 };
 
 class SimMadeAgainTest : public SimFollowedDirectoryTest, public ::testing::WithParamInterface<TakeAway> {};
 
 TEST_P(SimMadeAgainTest, TheNewDirectoryIsReadSwitchedAndWatched) {
   const TakeAway& c = GetParam();
-  c.takeAway(m_dir, m_parent);
+  const Way way{m_top, m_parent, m_dir};
+  c.takeAway(way);
   ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
-  c.remakeAbove(m_parent);
+  c.remakeAbove(way);
   auto other = anotherProcess();
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
@@ -112,32 +122,94 @@ TEST_P(SimMadeAgainTest, TheNewDirectoryIsReadSwitchedAndWatched) {
   EXPECT_EQ(contentOf(m_dir + "/mode"), "2\n");
 }
 
-void nothingAbove(const std::string&) {}
+void nothingAbove(const Way&) {}
+void remakeTheParent(const Way& way) { ASSERT_EQ(::mkdir(way.parent.c_str(), 0700), 0); }
+void remakeTopAndParent(const Way& way) {
+  ASSERT_EQ(::mkdir(way.top.c_str(), 0700), 0);
+  remakeTheParent(way);
+}
+void moveAway(const std::string& path) { ASSERT_EQ(::rename(path.c_str(), (path + ".old").c_str()), 0); }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, SimMadeAgainTest,
     ::testing::Values(
-        TakeAway{"Removed", [](const std::string& dir, const std::string&) { std::filesystem::remove_all(dir); },
-                 &nothingAbove},
-        TakeAway{"MovedAway",
-                 [](const std::string& dir, const std::string&) {
-                   ASSERT_EQ(::rename(dir.c_str(), (dir + ".old").c_str()), 0);
-                 },
-                 &nothingAbove},
-        TakeAway{"RemovedWithItsParent",
-                 [](const std::string&, const std::string& parent) { std::filesystem::remove_all(parent); },
-                 [](const std::string& parent) { ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0); }},
+        TakeAway{"Removed", [](const Way& way) { std::filesystem::remove_all(way.dir); }, &nothingAbove},
+        TakeAway{"MovedAway", [](const Way& way) { moveAway(way.dir); }, &nothingAbove},
+        TakeAway{"RemovedWithItsParent", [](const Way& way) { std::filesystem::remove_all(way.parent); },
+                 &remakeTheParent},
+        TakeAway{"ItsParentMovedAway", [](const Way& way) { moveAway(way.parent); }, &remakeTheParent},
         // The parent goes while the directory moved away is still open here: the kernel tells the parent's
         // own removal only once nothing holds it, so only the folder above it can tell that it went.
-        TakeAway{"MovedAwayThenItsParentRemoved",
-                 [](const std::string& dir, const std::string&) {
-                   ASSERT_EQ(::rename(dir.c_str(), (dir + ".old").c_str()), 0);
+        TakeAway{"MovedAwayThenItsParentRemoved", [](const Way& way) { moveAway(way.dir); },
+                 [](const Way& way) {
+                   std::filesystem::remove_all(way.parent);
+                   remakeTheParent(way);
+                 }},
+        // Further up the way: `mv top top.old; mkdir -p top/run`.
+        TakeAway{"AFolderAboveItsParentMovedAway", [](const Way& way) { moveAway(way.top); }, &remakeTopAndParent},
+        TakeAway{"AFolderAboveItsParentRemoved", [](const Way& way) { std::filesystem::remove_all(way.top); },
+                 &remakeTopAndParent},
+        TakeAway{"AFolderAboveMovedAwayThenRemoved",
+                 [](const Way& way) {
+                   moveAway(way.top);
+                   std::filesystem::remove_all(way.top + ".old");
                  },
-                 [](const std::string& parent) {
-                   std::filesystem::remove_all(parent);
-                   ASSERT_EQ(::mkdir(parent.c_str(), 0700), 0);
-                 }}),
+                 &remakeTopAndParent}),
     radiolet::test::caseName);
+
+// The id of this process's thread named `name`, or 0.
+pid_t threadNamed(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) {
+      return static_cast<pid_t>(std::stol(task.path().filename()));
+    }
+  }
+  return 0;
+}
+
+// How often the thread has gone to sleep (voluntary context switches): every wake ends in one.
+long sleepsOf(pid_t tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      return std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  ADD_FAILURE() << "no voluntary_ctxt_switches for thread " << tid;
+  return -1;
+}
+
+TEST_F(SimFollowedDirectoryTest, NamesComingAndGoingBesideTheWayWakeNothing) {
+  // Ours, found before another process's watcher of the same name is there.
+  const pid_t watcher = threadNamed("radiolet-sim");
+  ASSERT_GT(watcher, 0);
+  auto other = anotherProcess();
+  ASSERT_NE(other, nullptr);
+  // A switch from elsewhere, and its event awaited: the watcher is done with everything before it.
+  ASSERT_EQ(other->setMode(BTH_CONNECTABLE), 0);
+  ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
+  const long before = sleepsOf(watcher);
+  // A busy runtime folder: files and folders made, renamed and removed beside every folder on the way.
+  for (int i = 0; i < 200; ++i) {
+    for (const std::string& folder : {m_parent, m_top, m_base.path()}) {
+      const std::string name = folder + "/neighbour-" + std::to_string(i);
+      std::ofstream(name) << "x";
+      ASSERT_EQ(::rename(name.c_str(), (name + ".moved").c_str()), 0);
+      ASSERT_EQ(::unlink((name + ".moved").c_str()), 0);
+      ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+      ASSERT_EQ(::rmdir(name.c_str()), 0);
+    }
+  }
+  // And again a switch from elsewhere: by its event, the watcher has had every neighbour's event that it
+  // would have had.
+  ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
+  ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_DOWN);
+  const long sleeps = sleepsOf(watcher) - before;
+  EXPECT_LE(sleeps, 3) << "the watcher woke for names beside the way";
+}
 
 TEST_F(SimFollowedDirectoryTest, TheOldDirectoryMovedAwayIsNotWrittenAnyMore) {
   const std::string old = m_dir + ".old";

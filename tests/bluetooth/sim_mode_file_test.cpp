@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -137,6 +138,42 @@ TEST_F(ModeFileTest, ReadersNeverSeeAHalfWrittenFile) {
   reader.join();
   EXPECT_EQ(torn.load(), 0);
   EXPECT_EQ(failedWrites.load(), 0);
+}
+
+TEST_F(ModeFileTest, AFileRewrittenInPlaceReadsAsWhatItsWriterWrote) {
+  // `echo 0 > mode` 300 times: each a truncate, then the write, then the close. A read between the truncate
+  // and the write must wait for the write; what it may never answer is the fresh radio.
+  ModeFile file(m_fd);
+  ASSERT_EQ(file.write(0), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 300; ++i) {
+      const int fd = ::open(path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      EXPECT_EQ(::write(fd, "0\n", 2), 2);
+      ::close(fd);
+    }
+    done = true;
+  });
+  int reads = 0;
+  int fresh = 0;
+  while (!done.load()) {
+    bool garbled = false;
+    fresh += file.read(&garbled) != 0 || garbled;
+    ++reads;
+  }
+  writer.join();
+  EXPECT_EQ(fresh, 0) << "of " << reads << " reads";
+}
+
+TEST_F(ModeFileTest, AFileLeftEmptyReadsFreshOnceNoWriterFollows) {
+  std::ofstream(path()) << "0\n";
+  ASSERT_EQ(::truncate(path().c_str(), 0), 0);
+  const auto start = std::chrono::steady_clock::now();
+  bool garbled = false;
+  EXPECT_EQ(ModeFile(m_fd).read(&garbled), kFresh);
+  EXPECT_TRUE(garbled);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(waited.count(), ModeFile::kSettleTime.count()) << "decided before a writer could have written";
 }
 
 TEST_F(ModeFileTest, DirectoryGoneMakesWritesFailAndReadsFresh) {

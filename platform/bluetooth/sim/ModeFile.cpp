@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "DirectoryChange.h"
 #include "kernel/Failure.h"
 
 namespace plat::bluetooth::sim {
@@ -36,28 +37,39 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-DWORD ModeFile::read(bool* garbled) const {
-  if (garbled != nullptr) {
-    *garbled = false;
-  }
+ModeFile::Content ModeFile::readOnce() const {
+  Content content;
   const int fd = ::openat(m_dirFd, kName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return kFreshMode;
+    return content;
   }
-  // One byte more than the longest valid content tells a valid file from a longer one.
-  char buffer[3] = {};
-  ssize_t n;
   do {
-    n = ::read(fd, buffer, sizeof(buffer));
-  } while (n < 0 && errno == EINTR);
+    content.size = ::read(fd, content.bytes, sizeof(content.bytes));
+  } while (content.size < 0 && errno == EINTR);
   ::close(fd);
-  const bool digit = n >= 1 && buffer[0] >= '0' && buffer[0] <= '2';
-  const bool valid = digit && (n == 1 || (n == 2 && buffer[1] == '\n'));
+  return content;
+}
+
+DWORD ModeFile::read(bool* garbled) const {
+  Content content = readOnce();
+  if (content.size == 0) {
+    // Empty is what every in-place writer leaves for a moment (`echo 0 > mode`: the truncate, then the
+    // write), so it is no radio yet: the writer's next step decides, or, when none comes in time (a
+    // truncate(2) alone), the empty file itself. Watched first, then read again, so no step is missed.
+    DirectoryChange change(m_dirFd);
+    const DirectoryChange::Clock::time_point deadline = DirectoryChange::Clock::now() + kSettleTime;
+    content = readOnce();
+    while (content.size == 0 && change.next(deadline)) {
+      content = readOnce();
+    }
+  }
+  const bool digit = content.size >= 1 && content.bytes[0] >= '0' && content.bytes[0] <= '2';
+  const bool valid = digit && (content.size == 1 || (content.size == 2 && content.bytes[1] == '\n'));
   // A file that cannot be read at all (a directory in its place) has no content to call garbled.
   if (garbled != nullptr) {
-    *garbled = !valid && n >= 0;
+    *garbled = !valid && content.size >= 0;
   }
-  return valid ? static_cast<DWORD>(buffer[0] - '0') : kFreshMode;
+  return valid ? static_cast<DWORD>(content.bytes[0] - '0') : kFreshMode;
 }
 
 int ModeFile::write(DWORD mode) {

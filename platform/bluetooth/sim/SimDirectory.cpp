@@ -57,11 +57,7 @@ std::string SimDirectory::defaultPath() {
 }
 
 bool SimDirectory::open(const std::string& path, std::string& reason) {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_path = normalisedPath(path);
-    m_current.reset();
-  }
+  m_path = normalisedPath(path);
   if (m_path.empty()) {
     reason = "refusing " + path + " as the simulated radio's directory: it names no directory of its own";
     return false;
@@ -75,8 +71,7 @@ bool SimDirectory::open(const std::string& path, std::string& reason) {
   return false;
 }
 
-std::shared_ptr<OpenDirectory> SimDirectory::current(bool make, std::string& reason) {
-  std::lock_guard<std::mutex> lock(m_mutex);
+std::shared_ptr<OpenDirectory> SimDirectory::current(bool make, std::string& reason) const {
   reason.clear();
   struct stat before {};
   if (::lstat(m_path.c_str(), &before) != 0) {
@@ -101,9 +96,6 @@ std::shared_ptr<OpenDirectory> SimDirectory::current(bool make, std::string& rea
     reason = why;
     return nullptr;
   }
-  if (m_current && m_current->is(before.st_dev, before.st_ino)) {
-    return m_current;
-  }
   // O_NOFOLLOW and the same inode as checked: the directory cannot be swapped for a link in between.
   const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat opened {};
@@ -119,13 +111,7 @@ std::shared_ptr<OpenDirectory> SimDirectory::current(bool make, std::string& rea
     reason = why;
     return nullptr;
   }
-  m_current = std::make_shared<OpenDirectory>(fd, opened.st_dev, opened.st_ino);
-  return m_current;
-}
-
-int SimDirectory::fd() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_current ? m_current->fd() : -1;
+  return std::make_shared<OpenDirectory>(fd);
 }
 
 }  // namespace plat::bluetooth::sim

@@ -5,26 +5,24 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace plat::bluetooth::sim {
 
-// One opened directory; the descriptor lives as long as the last user holds it.
+// One opened directory, for one read or switch; the descriptor lives as long as the last user holds it.
+// Nothing keeps it beyond that: a directory held open is one whose removal the kernel tells its watchers
+// only once it is let go.
 class OpenDirectory {
  public:
-  OpenDirectory(int fd, dev_t dev, ino_t ino) : m_fd(fd), m_dev(dev), m_ino(ino) {}
+  explicit OpenDirectory(int fd) : m_fd(fd) {}
   ~OpenDirectory();
   OpenDirectory(const OpenDirectory&) = delete;
   OpenDirectory& operator=(const OpenDirectory&) = delete;
 
   int fd() const { return m_fd; }
-  bool is(dev_t dev, ino_t ino) const { return m_dev == dev && m_ino == ino; }
 
  private:
   int m_fd;
-  dev_t m_dev;
-  ino_t m_ino;
 };
 
 class SimDirectory {
@@ -43,20 +41,16 @@ class SimDirectory {
   // could switch the radio or plant links.
   bool open(const std::string& path, std::string& reason);
 
-  // The directory the path names now, opened afresh when that is another directory than last time, and
-  // checked again every time. Null when it is missing (reason empty; made first when `make`), or when it
-  // is refused or cannot be read (reason says why). Thread-safe.
-  std::shared_ptr<OpenDirectory> current(bool make, std::string& reason);
+  // The directory the path names now, opened afresh and checked again every time. Null when it is missing
+  // (reason empty; made first when `make`), or when it is refused or cannot be read (reason says why).
+  // Thread-safe once open() has returned.
+  std::shared_ptr<OpenDirectory> current(bool make, std::string& reason) const;
 
-  // The descriptor of the directory last opened, or -1.
-  int fd() const;
   // The normalised path.
   const std::string& path() const { return m_path; }
 
  private:
   std::string m_path;
-  mutable std::mutex m_mutex;
-  std::shared_ptr<OpenDirectory> m_current;
 };
 
 }  // namespace plat::bluetooth::sim
