@@ -8,6 +8,7 @@ each program's start to the interval, where neither is zero, so a reader sees th
 reads those very threads and that a zero over the interval is a measured zero."""
 
 import os
+import select
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -56,3 +57,10 @@ def report(prefix, seconds, names, before, after):
         so, sb = start[ours][index], start[base][index]
         print(f"{prefix}{what} over {seconds:.0f} s idle: {ours} {o}{unit}, {base} {b}{unit}, {compared(o, b, unit)} "
               f"(aim: 0); from start to then: {ours} {so}{unit}, {base} {sb}{unit}, {compared(so, sb, unit)}")
+
+
+def idle_for(seconds, pidfds):
+    """Waits the interval out; any program that ends during it fails the benchmark."""
+    ready, _, _ = select.select(pidfds, [], [], seconds)
+    if ready:
+        raise SystemExit("a program ended while it should have been idle")

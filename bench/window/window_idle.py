@@ -5,23 +5,15 @@ the same two widgets, both measured over the same 10 s. The aim is zero for both
 program is shown by its excess over the window (see idle_counts.py)."""
 
 import os
-import select
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from idle_counts import report, snapshot  # noqa: E402
+from idle_counts import idle_for, report, snapshot  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 IDLE_SECONDS = 10.0
 SETTLE_SECONDS = 1.0
-
-
-def idle_for(seconds, pidfds):
-    """Waits the interval out; any program that ends during it fails the benchmark."""
-    ready, _, _ = select.select(pidfds, [], [], seconds)
-    if ready:
-        raise SystemExit("a program ended while it should have been idle")
 
 
 def main():
