@@ -306,5 +306,21 @@ TEST_F(BluezToolTest, ReadableButNotWritableRfkillIsNotAllowedToUnblock) {
   close(writer);
 }
 
+// radiolet-radio's budget runs out while the controller is still powering up (bluetoothd took the Set
+// and answers, the power-on is not done): that is "still switching", not a failure to answer. (A
+// bluetoothd that answers nothing: BluezSilenceTest, ERROR_TIMEOUT.)
+TEST_F(BluezToolTest, ASwitchNotDoneWithinTheBudgetIsStillSwitching) {
+  MockBluez::Bluetoothd slow;
+  // Longer than the tool's ten seconds.
+  slow.delayMs = 14000;
+  slow.autoEnable = false;
+  bluez.startLikeBluetoothd(slow);
+  bluez.addAdapter("hci0");
+  ChildProcess on({RADIOLET_RADIO_TOOL, "on"}, {{"RADIOLET_RADIO", "bluez"}});
+  const Deadline pastTheBudget(plat::bluetooth::bluez::BluezBackend::kSetModeBudget + radiolet::test::kDeadline);
+  EXPECT_EQ(on.remainingStderr(pastTheBudget), "radiolet-radio: the radio is still switching on\n");
+  EXPECT_EQ(on.wait(), 1);
+}
+
 }  // namespace
 }  // namespace radiolet::testbus
