@@ -183,8 +183,9 @@ int main() {
   std::printf("  off           median %8.1f ms  max %8.1f ms\n", median(unblocked.insideSetMode),
               radiolet::bench::quantile(unblocked.insideSetMode, 1.0));
   if (silent.size() == 3) {
-    std::printf("  silent BlueZ  first press %6.1f ms, then %.1f ms and %.1f ms  (its budget is 2000 ms)\n", silent[0],
-                silent[1], silent[2]);
+    std::printf("  silent BlueZ  first press %6.1f ms, then %.1f ms and %.1f ms  (its switch's budget is %lld ms)\n",
+                silent[0], silent[1], silent[2],
+                static_cast<long long>(plat::bluetooth::bluez::BluezBackend::kWindowSwitchBudget.count()));
   }
   return 0;
 }

@@ -146,7 +146,13 @@ void BluezWatcher::startWrites(std::shared_ptr<ModeRequest> request) {
                   m_changes.end());
   std::shared_ptr<ModeChange> change =
       ModeChange::start(std::move(request), *m_calls, m_owner, m_view,
-                        ModeChange::Hooks{[this] { viewChanged(); }, [this] { return hardBlockKnown(); }});
+                        ModeChange::Hooks{[this] { viewChanged(); }, [this] { return hardBlockKnown(); },
+                                          [this] {
+                                            const BlockWait::Blocks now = blocks();
+                                            return static_cast<int>(now.hard   ? ERROR_ACCESS_DENIED
+                                                                    : now.soft ? ERROR_DEVICE_NOT_AVAILABLE
+                                                                               : ERROR_SUCCESS);
+                                          }});
   if (!change->done()) {
     m_changes.push_back(std::move(change));
   }

@@ -159,13 +159,17 @@ void ModeChange::busy(std::size_t chain) {
 void ModeChange::viewChanged() {
   auto self = shared_from_this();
   const std::map<std::string, AdapterFlags> adapters = m_view.snapshot();
+  const int blocked = m_request->mode() != BTH_POWER_OFF && m_hooks.blockedNow ? m_hooks.blockedNow() : 0;
   for (std::size_t i = 0; i < m_chains.size(); ++i) {
     Chain& c = m_chains[i];
     if (!c.waiting || c.done) {
       continue;
     }
     const auto found = adapters.find(c.path);
-    if (found == adapters.end()) {
+    if (blocked != 0) {
+      c.waiting = false;
+      finish(i, blocked);
+    } else if (found == adapters.end()) {
       c.waiting = false;
       finish(i, static_cast<int>(ERROR_DEVICE_NOT_CONNECTED));
     } else if (changeEnded(c.sentWith, found->second)) {

@@ -23,6 +23,10 @@ class ModeChange : public std::enable_shared_from_this<ModeChange> {
     std::function<void()> changed;
     // Whether rfkill was read and shows a hard block: what BlueZ's Blocked then means.
     std::function<bool()> hardBlocked;
+    // What rfkill says now as the outcome of a switch on: ERROR_ACCESS_DENIED for a hard block,
+    // ERROR_DEVICE_NOT_AVAILABLE for a soft one, 0 for none. A power-on that waits out a Busy ends
+    // with it when a block is made meanwhile: bluetoothd's pending change then fails without a signal.
+    std::function<int()> blockedNow;
   };
 
   // Starts the writes for request on the adapters of view, sent to the service's unique name owner. The
