@@ -47,7 +47,14 @@ ModeChange::ModeChange(std::shared_ptr<ModeRequest> request, BusCalls& calls, st
   m_open = m_chains.size();
 }
 
-ModeChange::~ModeChange() { stopTimer(); }
+ModeChange::~ModeChange() {
+  stopTimer();
+  // Let go while a write still waited (a Busy answered as the service was being left): its caller
+  // must not be left without an outcome.
+  if (m_open > 0) {
+    m_request->complete(static_cast<int>(ERROR_OPERATION_ABORTED));
+  }
+}
 
 std::shared_ptr<ModeChange> ModeChange::start(std::shared_ptr<ModeRequest> request, BusCalls& calls, std::string owner,
                                               AdapterView& view, Hooks hooks) {
