@@ -47,11 +47,11 @@ configure: deps
 build: configure
 	@$(STEP) $(LOG)/build.log "build $(BUILD)/" cmake --build $(BUILD) -j $(JOBS) $(if $(filter 1,$(V)),--verbose)
 
-# Only the program is built. Closing the window is exit code 2, the program's normal end: not
-# a failure of make.
+# Only the program is built, and opened on the simulated radio where BlueZ is not installed (the
+# script says so). Closing the window is exit code 2, the program's normal end: not a failure of make.
 run: configure
 	@$(STEP) $(LOG)/build.log "build $(BUILD)/radiolet" cmake --build $(BUILD) -j $(JOBS) --target radiolet
-	@./$(BUILD)/radiolet || [ $$? -eq 2 ]
+	@bash scripts/run-radiolet.sh ./$(BUILD)/radiolet || [ $$? -eq 2 ]
 
 test: build
 	@bash scripts/run-tests.sh $(BUILD) $(JOBS)

@@ -8,11 +8,8 @@ void reportChoice(const BackendChoice& choice, std::string& note) {
   // The running program's own name, so that the line says whose it is (radiolet or radiolet-radio).
   const std::string program = program_invocation_short_name;
   const std::string variable = kBackendArea.variable;
+  // A radio taken is nothing to tell: no other stands in for one that is missing, so none was passed over.
   if (choice.backend) {
-    if (!choice.refused.empty()) {
-      note += program + ": no " + choice.refused.front().name + " radio here, using the " + choice.name + " radio (" +
-              variable + " chooses one)\n";
-    }
     return;
   }
   if (choice.unknownName) {
@@ -27,7 +24,11 @@ void reportChoice(const BackendChoice& choice, std::string& note) {
   } else if (choice.named) {
     note += program + ": the " + choice.named + " radio named by " + variable + " cannot be used here\n";
   } else {
-    note += program + ": no radio can be used here (tried " + choice.built + ")\n";
+    std::string tried;
+    for (const backends::Refusal& refusal : choice.refused) {
+      tried += (tried.empty() ? "" : ", ") + std::string(refusal.name);
+    }
+    note += program + ": no radio can be used here (tried " + (tried.empty() ? "none" : tried) + ")\n";
   }
 }
 

@@ -12,8 +12,8 @@ inline constexpr backends::Area kBackendArea{"RADIOLET_RADIO", "radio"};
 using BackendChoice = backends::Choice<Backend>;
 
 // Appends to note, as one line in the running program's name, why there is no radio (in the radio's own
-// words when it gave them), or that the radio taken is not the first one tried; nothing when the first
-// (or the named) radio was taken. It writes nowhere else, so the caller decides when the user hears it.
+// words when it gave them); nothing when a radio was taken. It writes nowhere else, so the caller decides
+// when the user hears it.
 void reportChoice(const BackendChoice& choice, std::string& note);
 
 }  // namespace plat::bluetooth

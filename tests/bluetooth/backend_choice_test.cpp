@@ -40,7 +40,8 @@ std::unique_ptr<Backend> makeSim(Asked) { return make(kSim); }
 std::string g_reason;
 const char* reason() { return g_reason.c_str(); }
 
-const BackendEntry kRows[] = {{"bluez", &makeBluez, &reason, false}, {"sim", &makeSim, &reason, false}};
+// As the build lists them: the simulated radio only when named.
+const BackendEntry kRows[] = {{"bluez", &makeBluez, &reason, false}, {"sim", &makeSim, &reason, true}};
 const plat::bluetooth::BackendRows kRegistry{kRows, 2};
 
 struct ChoiceCase : radiolet::test::NamedCase {
@@ -87,31 +88,29 @@ constexpr std::array<bool, 3> kNothing = {false, false, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, BackendChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
-        ChoiceCase{"UnnamedFallsBackToSim",
-                   nullptr,
-                   kBluezNamedOnly,
-                   kSim,
-                   {1, 0, 1},
-                   ": no bluez radio here, using the sim radio (RADIOLET_RADIO chooses one)"},
-        ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, kSim, {1, 0, 1}, "using the sim radio"},
-        ChoiceCase{
-            "UnnamedNothingRuns", nullptr, kNothing, -1, {1, 0, 1}, ": no radio can be used here (tried bluez, sim)"},
-        ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
-        ChoiceCase{"NamedBluezIsAskedByName", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
-        ChoiceCase{"NamedBluezDoesNotFallBack",
-                   "bluez",
-                   kNoBluez,
-                   -1,
-                   {0, 1, 0},
-                   ": the bluez radio named by RADIOLET_RADIO cannot be used here"},
-        ChoiceCase{"UnknownNameTriesNothing",
-                   "wifi",
-                   kAll,
-                   -1,
-                   {0, 0, 0},
-                   ": RADIOLET_RADIO=wifi names no radio; known: bluez, sim"}),
+    ::testing::Values(ChoiceCase{"UnnamedBluezAnswers", nullptr, kAll, kBluez, {1, 0, 0}, ""},
+                      // Without BlueZ there is no radio: the simulated one, which reads on, never stands in unasked.
+                      ChoiceCase{"UnnamedWithoutBluezIsNoRadio",
+                                 nullptr,
+                                 kBluezNamedOnly,
+                                 -1,
+                                 {1, 0, 0},
+                                 ": no radio can be used here (tried bluez)"},
+                      ChoiceCase{"EmptyIsUnnamed", "", kNoBluez, -1, {1, 0, 0}, "(tried bluez)"},
+                      ChoiceCase{"NamedSimSkipsBluez", "sim", kAll, kSim, {0, 0, 1}, ""},
+                      ChoiceCase{"NamedBluezIsAskedByName", "bluez", kBluezNamedOnly, kBluezNamed, {0, 1, 0}, ""},
+                      ChoiceCase{"NamedBluezDoesNotFallBack",
+                                 "bluez",
+                                 kNoBluez,
+                                 -1,
+                                 {0, 1, 0},
+                                 ": the bluez radio named by RADIOLET_RADIO cannot be used here"},
+                      ChoiceCase{"UnknownNameTriesNothing",
+                                 "wifi",
+                                 kAll,
+                                 -1,
+                                 {0, 0, 0},
+                                 ": RADIOLET_RADIO=wifi names no radio; known: bluez, sim"}),
     radiolet::test::caseName);
 
 TEST(BackendChoiceReasonTest, ABackendThatSaysWhyIsQuotedOnceInTheProgramsName) {

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 // main begins the Bluetooth stack before WinMain runs, on a thread of its own. The program's reads use that
 // very stack, and what its choice has to say comes once, when the radio is first used: a second stack made
 // on first use would say it again, and a program that never reads the radio (the cases above) hears nothing.
+// Without BlueZ and with no radio named there is no radio at all: no simulated one stands in, unasked.
 TEST(StartRoutineRadioTest, TheStackBegunAtStartIsTheOneUsedAndItsChoiceIsToldOnceAtFirstUse) {
   TempDir sim;
   ChildProcess probe({START_PROBE, "radio"}, {{"RADIOLET_WINDOW", "headless"},
@@ -67,10 +68,9 @@ TEST(StartRoutineRadioTest, TheStackBegunAtStartIsTheOneUsedAndItsChoiceIsToldOn
                                               {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-no-bus"},
                                               {"RADIOLET_SIM_DIR", sim.path()}});
   EXPECT_EQ(probe.wait(), 0);
-  // A new simulated radio starts on (connectable).
-  EXPECT_EQ(probe.remainingStdout(), "result=0 mode=1\nresult=0 mode=1\n");
-  EXPECT_EQ(probe.remainingStderr(),
-            "start_probe: no bluez radio here, using the sim radio (RADIOLET_RADIO chooses one)\n");
+  // ERROR_DEV_NOT_EXIST, the mode left as it was.
+  EXPECT_EQ(probe.remainingStdout(), "result=55 mode=99\nresult=55 mode=99\n");
+  EXPECT_EQ(probe.remainingStderr(), "start_probe: Bluetooth's service (BlueZ) is not installed\n");
 }
 
 }  // namespace

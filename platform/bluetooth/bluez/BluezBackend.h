@@ -106,7 +106,8 @@ class BluezBackend final : public Backend {
 // two seconds for org.bluez to list its adapters.
 std::unique_ptr<bluetooth::Backend> create(backends::Asked how);
 // Why the latest create() on this thread failed, as a line for the user ("cannot reach the system bus:
-// ..."); empty when it did not fail, or found the bus without BlueZ.
+// ...", or, asked automatically on a machine without BlueZ, "Bluetooth's service (BlueZ) is not
+// installed"); empty when it did not fail.
 const char* whyNot();
 
 }  // namespace plat::bluetooth::bluez

@@ -13,6 +13,8 @@ namespace {
 // How long a start may wait for the bus and for BlueZ to list its adapters.
 constexpr std::chrono::milliseconds kAnswerBudget{2000};
 
+constexpr char kNotInstalled[] = "Bluetooth's service (BlueZ) is not installed";
+
 // The chooser asks why right after asking for the backend, on the same thread.
 std::string& failure() {
   thread_local std::string text;
@@ -50,12 +52,16 @@ std::unique_ptr<bluetooth::Backend> create(backends::Asked how) {
   }
   switch (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget)) {
     case BluezBackend::Answer::NoBus:
-      failed("cannot reach the system bus: " + radio->busError());
+      // A machine without BlueZ often has no system bus either: then that is what the user needs to hear.
+      failed(how == backends::Asked::Automatically && !installedOnTheMachinesBus()
+                 ? std::string(kNotInstalled)
+                 : "cannot reach the system bus: " + radio->busError());
       return nullptr;
     case BluezBackend::Answer::NotInstalled:
-      // BlueZ installed but not started yet is followed from the moment it starts; only a machine
-      // without it gets the simulated radio. By name, BlueZ was asked for: it is followed anyway.
+      // BlueZ installed but not started yet is followed from the moment it starts; a machine without it
+      // has no radio. By name, BlueZ was asked for: it is followed anyway.
       if (how == backends::Asked::Automatically && !installedOnTheMachinesBus()) {
+        failed(kNotInstalled);
         return nullptr;
       }
       return radio;

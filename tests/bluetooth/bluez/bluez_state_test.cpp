@@ -129,8 +129,9 @@ TEST_F(BluezFollowTest, BusGoneIsTheRadioGone) {
 
 TEST_F(BluezFollowTest, NamedBackendWaitsForTheServiceAndFollowsIt) {
   EXPECT_FALSE(plat::bluetooth::bluez::create(plat::backends::Asked::Automatically))
-      << "no org.bluez: the automatic choice must move on";
-  EXPECT_STREQ(plat::bluetooth::bluez::whyNot(), "") << "a bus without BlueZ is no failure to report";
+      << "no org.bluez: the automatic choice finds no radio";
+  EXPECT_STREQ(plat::bluetooth::bluez::whyNot(), "Bluetooth's service (BlueZ) is not installed")
+      << "a bus without BlueZ: what the user is told";
 
   backend = plat::bluetooth::bluez::create(plat::backends::Asked::ByName);
   ASSERT_TRUE(backend);
