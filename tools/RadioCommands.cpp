@@ -4,29 +4,40 @@
 #include <string>
 
 #include "ErrorText.h"
+#include "RfkillBlocks.h"
+#include "StandardOutput.h"
 #include "platform/bluetooth.h"
 
-int RunStatus(bool verbose) {
-  DWORD mode = 0;
+namespace {
+
+// ERROR_SUCCESS with the mode, else the failure said on standard error.
+int ReadMode(DWORD& mode, bool verbose) {
   const int result = BthGetMode(&mode);
   if (result != 0) {
     std::fputs(FailureLine("cannot read the radio", static_cast<DWORD>(result), verbose).c_str(), stderr);
+  }
+  return result;
+}
+
+}  // namespace
+
+int RunStatus(bool verbose) {
+  CRfkillBlocks blocks;
+  DWORD mode = 0;
+  if (ReadMode(mode, verbose) != 0) {
     return 1;
   }
-  switch (mode) {
-    case BTH_POWER_OFF:
-      std::puts("off");
-      return 0;
-    case BTH_CONNECTABLE:
-      std::puts("on (connectable)");
-      return 0;
-    case BTH_DISCOVERABLE:
-      std::puts("on (discoverable)");
-      return 0;
-    default:
-      std::fprintf(stderr, "radiolet-radio: the radio reports an unknown mode %u\n", static_cast<unsigned>(mode));
-      return 1;
+  static const char* const kStates[] = {"off", "on (connectable)", "on (discoverable)"};
+  if (mode > BTH_DISCOVERABLE) {
+    std::fprintf(stderr, "radiolet-radio: the radio reports an unknown mode %u\n", static_cast<unsigned>(mode));
+    return 1;
   }
+  PrintLine(kStates[mode]);
+  const std::string blocked = blocks.Line();
+  if (!blocked.empty()) {
+    PrintLine(blocked);
+  }
+  return 0;
 }
 
 int RunSetMode(DWORD mode, bool verbose) {
@@ -43,4 +54,12 @@ int RunSetMode(DWORD mode, bool verbose) {
     return 1;
   }
   return 0;
+}
+
+int RunToggle(bool verbose) {
+  DWORD mode = 0;
+  if (ReadMode(mode, verbose) != 0) {
+    return 1;
+  }
+  return RunSetMode(mode == BTH_POWER_OFF ? BTH_DISCOVERABLE : BTH_POWER_OFF, verbose);
 }

@@ -4,6 +4,7 @@
 
 #include "CSignalEvent.h"
 #include "ErrorText.h"
+#include "StandardOutput.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
 
@@ -26,18 +27,26 @@ int RunWatch(bool verbose) {
     std::fputs(FailureLine("cannot create a message queue", GetLastError(), verbose).c_str(), stderr);
     return 1;
   }
+  // Read before registering: an edge between the two is still given to the new queue, so the lines end on
+  // the radio's state. A radio that cannot be read now (BlueZ not started yet) reads as down, as the
+  // window shows it, and is followed from there.
+  DWORD mode = BTH_POWER_OFF;
+  const bool up = BthGetMode(&mode) == 0 && mode != BTH_POWER_OFF;
   HANDLE notification = RequestBluetoothNotifications(BTE_CLASS_STACK, queue);
   if (notification == nullptr) {
     std::fputs(FailureLine("cannot watch the radio", GetLastError(), verbose).c_str(), stderr);
     CloseMsgQueue(queue);
     return 1;
   }
-  std::fprintf(stderr, "radiolet-radio: watching the radio; Ctrl-C ends\n");
-
   int exitCode = 0;
+  if (!PrintLineNow(up ? "up" : "down")) {
+    exitCode = 1;
+  } else {
+    std::fprintf(stderr, "radiolet-radio: watching the radio; Ctrl-C ends\n");
+  }
   const HANDLE waitList[2] = {queue, interrupted.Event()};
   // The queue comes first, so events that arrived before the signal are still printed.
-  while (WaitForMultipleObjects(2, waitList, FALSE, INFINITE) == WAIT_OBJECT_0) {
+  while (exitCode == 0 && WaitForMultipleObjects(2, waitList, FALSE, INFINITE) == WAIT_OBJECT_0) {
     BTEVENT event{};
     DWORD bytesRead = 0;
     DWORD flags = 0;
@@ -45,10 +54,9 @@ int RunWatch(bool verbose) {
       continue;
     }
     const char* line = event.dwEventId == BTE_STACK_UP ? "up" : event.dwEventId == BTE_STACK_DOWN ? "down" : nullptr;
-    if (line != nullptr && (std::puts(line) < 0 || std::fflush(stdout) != 0)) {
-      std::fprintf(stderr, "radiolet-radio: cannot write to standard output\n");
+    if (line != nullptr && !PrintLineNow(line)) {
+      // FinishOutput says why.
       exitCode = 1;
-      break;
     }
   }
   if (exitCode == 0 && WaitForSingleObject(interrupted.Event(), 0) != WAIT_OBJECT_0) {

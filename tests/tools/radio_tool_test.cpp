@@ -12,6 +12,7 @@
 #include "NamedCase.h"
 #include "SimRadio.h"
 #include "platform/bluetooth.h"
+#include "radiolet_version.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ TEST_P(RadioToolWatchTest, WatchPrintsEachStackEventUntilInterrupted) {
   ASSERT_EQ(BthSetMode(BTH_DISCOVERABLE), 0);
   auto watch = start({"watch"});
   ASSERT_TRUE(watch->waitForStderr("watching")) << "watch never registered";
+  EXPECT_EQ(watch->readStdoutLine(), "up") << "the state it starts from";
 
   ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
   EXPECT_EQ(watch->readStdoutLine(), "down");
@@ -108,17 +110,65 @@ INSTANTIATE_TEST_SUITE_P(Signals, RadioToolWatchTest, ::testing::Values(SIGINT, 
 TEST_F(RadioToolTest, WatchSeesASwitchByAThirdProcess) {
   auto watch = start({"watch"});
   ASSERT_TRUE(watch->waitForStderr("watching"));
+  EXPECT_EQ(watch->readStdoutLine(), "up") << "a new simulated radio is on";
   EXPECT_EQ(run({"off"}).first, 0);
   EXPECT_EQ(watch->readStdoutLine(), "down");
   watch->signal(SIGINT);
   EXPECT_EQ(watch->wait(), 0);
 }
 
+// Like rfkill event, watch begins with the state it found, so a reader needs no status first.
+TEST_F(RadioToolTest, WatchBeginsWithTheStateItFound) {
+  const std::pair<DWORD, const char*> cases[] = {
+      {BTH_POWER_OFF, "down"}, {BTH_CONNECTABLE, "up"}, {BTH_DISCOVERABLE, "up"}};
+  for (const auto& [mode, first] : cases) {
+    ASSERT_EQ(BthSetMode(mode), 0);
+    auto watch = start({"watch"});
+    EXPECT_EQ(watch->readStdoutLine(), first) << "mode " << mode;
+    ASSERT_TRUE(watch->waitForStderr("watching")) << "mode " << mode;
+    const bool on = mode != BTH_POWER_OFF;
+    ASSERT_EQ(BthSetMode(on ? BTH_POWER_OFF : BTH_DISCOVERABLE), 0);
+    EXPECT_EQ(watch->readStdoutLine(), on ? "down" : "up") << "then each change, from mode " << mode;
+    watch->signal(SIGINT);
+    EXPECT_EQ(watch->wait(), 0);
+  }
+}
+
+TEST_F(RadioToolTest, ToggleSwitchesOffFromEitherOnModeAndOnFromOff) {
+  const std::pair<DWORD, DWORD> cases[] = {
+      {BTH_DISCOVERABLE, BTH_POWER_OFF}, {BTH_CONNECTABLE, BTH_POWER_OFF}, {BTH_POWER_OFF, BTH_DISCOVERABLE}};
+  for (const auto& [before, after] : cases) {
+    ASSERT_EQ(BthSetMode(before), 0);
+    EXPECT_EQ(run({"toggle"}), std::make_pair(0, std::string())) << "from mode " << before;
+    DWORD mode = 99;
+    ASSERT_EQ(BthGetMode(&mode), 0);
+    EXPECT_EQ(mode, after) << "from mode " << before;
+  }
+}
+
 TEST_F(RadioToolTest, HelpListsEveryCommand) {
   auto [code, out] = run({"--help"});
   EXPECT_EQ(code, 0);
-  for (const char* command : {"status", "on", "connectable", "off", "watch", "--help"}) {
+  for (const char* command : {"status", "on", "connectable", "off", "toggle", "watch", "--help", "--version"}) {
     EXPECT_NE(out.find(std::string("  ") + command + " "), std::string::npos) << command << " missing in:\n" << out;
+  }
+}
+
+TEST_F(RadioToolTest, VersionAnswersToBothSpellings) {
+  for (const char* option : {"--version", "-V"}) {
+    std::string err;
+    EXPECT_EQ(run({option}, &err), std::make_pair(0, std::string("radiolet-radio " RADIOLET_VERSION "\n"))) << option;
+    EXPECT_EQ(err, "") << option;
+  }
+}
+
+// As rfkill and bluetoothctl do: output that could not be written is a failure, said in one line, never a
+// silent exit 0 with half an answer.
+TEST_F(RadioToolTest, AFailedWriteToStandardOutputIsOneLineAndFailure) {
+  for (const char* command : {"status", "--help", "--version", "-V", "watch"}) {
+    ChildProcess tool({RADIOLET_RADIO_TOOL, command}, env(), radiolet::test::ChildOutput{"/dev/full", false, true});
+    EXPECT_EQ(tool.remainingStderr(), "radiolet-radio: write error: No space left on device\n") << command;
+    EXPECT_EQ(tool.wait(), 1) << command;
   }
 }
 
@@ -138,7 +188,7 @@ TEST_P(RadioToolMisuseTest, MisuseIsOneLineOnStandardErrorAndFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Misuses, RadioToolMisuseTest,
-                         ::testing::Values(Misuse{"NoCommand", {}}, Misuse{"UnknownCommand", {"toggle"}},
+                         ::testing::Values(Misuse{"NoCommand", {}}, Misuse{"UnknownCommand", {"bogus"}},
                                            Misuse{"ExtraArgument", {"status", "now"}}),
                          radiolet::test::caseName);
 
@@ -150,7 +200,7 @@ struct UnusableCase : radiolet::test::NamedCase {
 class RadioToolUnusableTest : public ::testing::TestWithParam<UnusableCase> {};
 
 TEST_P(RadioToolUnusableTest, ARadioThatCannotBeUsedIsOneLineSayingWhy) {
-  for (const char* command : {"status", "on", "off", "watch"}) {
+  for (const char* command : {"status", "on", "off", "toggle", "watch"}) {
     auto tool = std::make_unique<ChildProcess>(std::vector<std::string>{RADIOLET_RADIO_TOOL, command}, GetParam().env);
     EXPECT_EQ(tool->remainingStdout(), "") << command;
     EXPECT_EQ(tool->remainingStderr(), GetParam().line) << command;
@@ -166,6 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}},
                      "radiolet-radio: the simulated radio's directory /tmp is open to other users (mode 01777, must be "
                      "0700)\n"},
+        // Installed without BlueZ, and so without a system bus: no radio, and nothing else stands in for it.
+        UnusableCase{{"NoBluezInstalled"},
+                     {{"RADIOLET_RADIO", ""}, {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-bus"}},
+                     "radiolet-radio: Bluetooth's service (BlueZ) is not installed\n"},
         UnusableCase{{"NoSystemBus"},
                      {{"RADIOLET_RADIO", "bluez"}, {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/radiolet-bus"}},
                      "radiolet-radio: cannot reach the system bus: Could not connect: No such file or directory\n"}),

@@ -148,6 +148,7 @@ TEST_F(BluezProgramTest, RadioletRadioReadsSwitchesAndWatchesBlueZ) {
 
   auto watch = tool({"watch"});
   ASSERT_TRUE(watch->waitForStderr("watching"));
+  EXPECT_EQ(watch->readStdoutLine(), "down") << "the state it starts from";
   bluez.setFromOutside("hci1", "Powered", "true");
   EXPECT_EQ(watch->readStdoutLine(), "up");
   bluez.stop();
@@ -155,7 +156,7 @@ TEST_F(BluezProgramTest, RadioletRadioReadsSwitchesAndWatchesBlueZ) {
   watch->signal(SIGINT);
   EXPECT_EQ(watch->wait(), 0);
 
-  // With BlueZ gone, radiolet-radio falls back to nothing silently wrong: it fails, saying so.
+  // With BlueZ gone, radiolet-radio reads nothing silently wrong: it fails, saying so.
   auto status = tool({"status"});
   EXPECT_EQ(status->remainingStdout(), "");
   EXPECT_FALSE(status->remainingStderr().empty());
@@ -170,7 +171,15 @@ namespace {
 
 // radiolet-radio against BlueZ in each state a real machine can be in, with what it prints.
 struct ToolCase : radiolet::test::NamedCase {
-  enum Setup { NoBluetoothd, NoAdapter, Unblocked, SoftBlocked, HardBlocked, SoftBlockedNotWritable } setup;
+  enum Setup {
+    NoBluetoothd,
+    NoAdapter,
+    Unblocked,
+    SoftBlocked,
+    HardBlocked,
+    BothBlocked,
+    SoftBlockedNotWritable
+  } setup;
   const char* command;
   int exitCode;
   const char* out;
@@ -186,8 +195,9 @@ TEST_P(BluezToolTest, SaysWhatHappenedInOnePlainLine) {
     if (c.setup != ToolCase::NoAdapter) {
       bluez.rfkillAdd(0, 2, "hci0");
       bluez.addAdapter("hci0");
-      bluez.rfkillSetBlocks(0, c.setup == ToolCase::SoftBlocked || c.setup == ToolCase::SoftBlockedNotWritable,
-                            c.setup == ToolCase::HardBlocked);
+      const bool soft = c.setup == ToolCase::SoftBlocked || c.setup == ToolCase::SoftBlockedNotWritable ||
+                        c.setup == ToolCase::BothBlocked;
+      bluez.rfkillSetBlocks(0, soft, c.setup == ToolCase::HardBlocked || c.setup == ToolCase::BothBlocked);
     }
     if (c.setup == ToolCase::SoftBlockedNotWritable) {
       bluez.rfkillRefuseWrites();
@@ -214,7 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "",
                  "radiolet-radio: cannot switch the radio on: no Bluetooth adapter\n"},
-        ToolCase{{"SoftBlockedReadsOff"}, ToolCase::SoftBlocked, "status", 0, "off\n", ""},
+        // status says which block holds the radio off, as rfkill's SOFT and HARD columns do.
+        ToolCase{{"SoftBlockedReadsOff"}, ToolCase::SoftBlocked, "status", 0, "off\nblocked: soft\n", ""},
+        ToolCase{{"HardBlockedReadsOff"}, ToolCase::HardBlocked, "status", 0, "off\nblocked: hard\n", ""},
+        ToolCase{{"BothBlocksRead"}, ToolCase::BothBlocked, "status", 0, "off\nblocked: soft, hard\n", ""},
+        ToolCase{{"UnblockedHasNoBlockLine"}, ToolCase::Unblocked, "status", 0, "on (connectable)\n", ""},
+        ToolCase{{"ToggleUnblocksAndSwitchesOnAsOnDoes"}, ToolCase::SoftBlocked, "toggle", 0, "", ""},
+        ToolCase{{"ToggleFailsOnAHardBlockAsOnDoes"},
+                 ToolCase::HardBlocked,
+                 "toggle",
+                 1,
+                 "",
+                 "radiolet-radio: cannot switch the radio on: the radio is blocked by a hardware switch\n"},
         ToolCase{{"SoftBlockedIsUnblockedAndSwitchedOn"}, ToolCase::SoftBlocked, "on", 0, "", ""},
         ToolCase{{"HardBlocked"},
                  ToolCase::HardBlocked,
