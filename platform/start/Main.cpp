@@ -8,13 +8,19 @@
 #include "platform/start.h"
 #include "start/CommandLine.h"
 #include "start/FailureReport.h"
+#include "start/Options.h"
 
 int main(int argc, char** argv) {
+  const char* program = plat::start::programName(argc > 0 ? argv[0] : nullptr);
+  // --help and --version are answered before anything starts: no radio is looked for, no window opened.
+  const plat::start::Options options = plat::start::readOptions(argc, argv);
+  if (options.answer != plat::start::Options::Answer::OpenWindow) {
+    return plat::start::answerOptions(options, program);
+  }
   // On the device the Bluetooth stack is up before any program starts. Here it is made now, on a thread
   // of its own, so that choosing the radio and reading it overlap the window system's start-up instead
   // of following it.
   plat::bluetooth::startProcessStack();
-  const char* program = plat::start::programName(argc > 0 ? argv[0] : nullptr);
   try {
     // The program ignores its command line, but it is given one all the same, as on the device.
     std::u16string commandLine = plat::start::commandLineFrom(argc, argv);

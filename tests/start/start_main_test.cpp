@@ -9,6 +9,7 @@
 #include "ChildProcess.h"
 #include "NamedCase.h"
 #include "TempDir.h"
+#include "radiolet_version.h"
 
 namespace radiolet::test {
 namespace {
@@ -56,6 +57,75 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "start_probe: stopped by an unhandled exception of unknown type\n"}),
     radiolet::test::caseName);
+
+struct OptionCase : radiolet::test::NamedCase {
+  std::vector<std::string> args;
+  int exitCode;
+  std::vector<std::string> outHolds;  // texts standard output must hold; none: it must be empty
+  std::string err;                    // the whole of standard error
+  std::string outPath = "";           // standard output into this file instead of a pipe
+};
+
+class StartOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+// Answered before WinMain runs: the probe's WinMain would print what it was given, so output holding
+// nothing but the answer shows that no window was ever begun.
+TEST_P(StartOptionsTest, AnswersBeforeAnyWindow) {
+  const OptionCase& c = GetParam();
+  std::vector<std::string> argv = {START_PROBE};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  ChildProcess probe(argv, {{"RADIOLET_WINDOW", "headless"}}, ChildOutput{c.outPath, c.outPath.empty(), true});
+  const std::string out = c.outPath.empty() ? probe.remainingStdout() : "";
+  EXPECT_EQ(probe.remainingStderr(), c.err);
+  EXPECT_EQ(probe.wait(), c.exitCode);
+  if (c.outHolds.empty()) {
+    EXPECT_EQ(out, "");
+  }
+  for (const std::string& text : c.outHolds) {
+    EXPECT_NE(out.find(text), std::string::npos) << text << " missing in:\n" << out;
+  }
+  EXPECT_EQ(out.find("instance="), std::string::npos) << "WinMain ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, StartOptionsTest,
+    ::testing::Values(
+        // What it is, what it reads and how it ends.
+        OptionCase{"Help",
+                   {"--help"},
+                   0,
+                   {"usage: radiolet", "Bluetooth", "RADIOLET_RADIO", "RADIOLET_WINDOW", "exit status", "255"},
+                   ""},
+        OptionCase{"ShortHelp", {"-h"}, 0, {"usage: radiolet"}, ""},
+        OptionCase{"Version", {"--version"}, 0, {"radiolet " RADIOLET_VERSION "\n"}, ""},
+        OptionCase{"ShortVersion", {"-V", "ignored"}, 0, {"radiolet " RADIOLET_VERSION "\n"}, ""},
+        OptionCase{"UnknownOption", {"--bogus"}, 2, {}, "start_probe: unknown option '--bogus' (try --help)\n"},
+        OptionCase{"UnknownShortOption", {"-x"}, 2, {}, "start_probe: unknown option '-x' (try --help)\n"},
+        OptionCase{"HelpThatCannotBeWritten",
+                   {"--help"},
+                   1,
+                   {},
+                   "start_probe: write error: No space left on device\n",
+                   "/dev/full"},
+        OptionCase{"VersionThatCannotBeWritten",
+                   {"--version"},
+                   1,
+                   {},
+                   "start_probe: write error: No space left on device\n",
+                   "/dev/full"}),
+    radiolet::test::caseName);
+
+// Options end at "--" or at the first argument that is not one: the rest is the program's own line.
+TEST(StartOptionsOperandsTest, AfterTheOptionsEverythingIsWinMainsLine) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--", "--help"}, std::vector<std::string>{"word", "--help"}}) {
+    std::vector<std::string> argv = {START_PROBE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess probe(argv, {{"RADIOLET_WINDOW", "headless"}});
+    EXPECT_EQ(probe.wait(), 0) << args[0];
+    EXPECT_EQ(probe.remainingStdout().rfind("instance=module", 0), 0u) << args[0];
+  }
+}
 
 // main begins the Bluetooth stack before WinMain runs, on a thread of its own. The program's reads use that
 // very stack, and what its choice has to say comes once, when the radio is first used: a second stack made
