@@ -13,7 +13,7 @@ namespace radiolet::test {
 std::string stateLine(bool on) { return on ? "text 1000 Bluetooth is enabled." : "text 1000 Bluetooth is disabled."; }
 std::string buttonLine(bool on) { return on ? "text 1002 Disable" : "text 1002 Enable"; }
 
-RemoteProgram::RemoteProgram(const std::string& simDir, std::uint64_t holdAfter) {
+RemoteProgram::RemoteProgram(const std::string& simDir, std::uint64_t holdAfter, const Launch& launch) {
   int trace[2] = {-1, -1};
   int input[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, trace) != 0 ||
@@ -23,14 +23,16 @@ RemoteProgram::RemoteProgram(const std::string& simDir, std::uint64_t holdAfter)
   }
   m_trace = trace[0];
   m_input = input[0];
-  m_child.emplace(std::vector<std::string>{RADIOLET_PROGRAM},
-                  std::map<std::string, std::string>{{"RADIOLET_WINDOW", "headless"},
-                                                     {"RADIOLET_RADIO", "sim"},
-                                                     {"RADIOLET_SIM_DIR", simDir},
-                                                     {"RADIOLET_HEADLESS_TRACE", "3"},
-                                                     {"RADIOLET_HEADLESS_INPUT", "4"},
-                                                     {"RADIOLET_HEADLESS_HOLD_AFTER", std::to_string(holdAfter)}},
-                  ChildOutput{"", false, true}, std::vector<int>{trace[1], input[1]});
+  std::vector<std::string> argv = launch.before;
+  argv.push_back(RADIOLET_PROGRAM);
+  std::map<std::string, std::string> env{
+      {"RADIOLET_WINDOW", "headless"},  {"RADIOLET_RADIO", "sim"},
+      {"RADIOLET_SIM_DIR", simDir},     {"RADIOLET_HEADLESS_TRACE", "3"},
+      {"RADIOLET_HEADLESS_INPUT", "4"}, {"RADIOLET_HEADLESS_HOLD_AFTER", std::to_string(holdAfter)}};
+  for (const auto& [name, value] : launch.env) {
+    env[name] = value;
+  }
+  m_child.emplace(argv, env, ChildOutput{"", false, true}, std::vector<int>{trace[1], input[1]});
   // The child holds its own copies now: an end of ours would keep its input open after we go.
   ::close(trace[1]);
   ::close(input[1]);

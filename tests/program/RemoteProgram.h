@@ -3,19 +3,28 @@
 // directory of the test's: its texts read line by line as they change, keys and clicks sent to it, and
 // its dialog's thread held after a given text line until the test lets it go.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "Deadline.h"
 
 namespace radiolet::test {
 
+// How the program is started, beyond the usual: a command in front of it (a script that runs it), and
+// variables over the usual environment (RADIOLET_RADIO "" leaves the radio unnamed).
+struct Launch {
+  std::vector<std::string> before;
+  std::map<std::string, std::string> env;
+};
+
 class RemoteProgram {
  public:
   // Starts the program on the radio in simDir. holdAfter > 0: the dialog's thread stops after the
   // holdAfter-th text line (the trace then says "held") until release().
-  RemoteProgram(const std::string& simDir, std::uint64_t holdAfter = 0);
+  RemoteProgram(const std::string& simDir, std::uint64_t holdAfter = 0, const Launch& launch = {});
   ~RemoteProgram();
   RemoteProgram(const RemoteProgram&) = delete;
   RemoteProgram& operator=(const RemoteProgram&) = delete;
