@@ -30,6 +30,7 @@ const char kUsage[] =
     "\n"
     "exit status:\n"
     "  0    --help or --version answered\n"
+    "  1    the answer could not be written\n"
     "  2    the window was closed; or an unknown option\n"
     "  255  no window could be shown (one line on standard error says why)\n"
     "  70   stopped by an internal failure (said on standard error)\n";
