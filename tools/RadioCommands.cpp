@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ErrorText.h"
 #include "RfkillBlocks.h"
+#include "SayFailure.h"
 #include "StandardOutput.h"
 #include "platform/bluetooth.h"
 
@@ -14,7 +14,7 @@ namespace {
 int ReadMode(DWORD& mode, bool verbose) {
   const int result = BthGetMode(&mode);
   if (result != 0) {
-    std::fputs(FailureLine("cannot read the radio", static_cast<DWORD>(result), verbose).c_str(), stderr);
+    SayFailure("cannot read the radio", static_cast<DWORD>(result), verbose);
   }
   return result;
 }
@@ -50,7 +50,7 @@ int RunSetMode(DWORD mode, bool verbose) {
   }
   if (result != 0) {
     const std::string doing = std::string("cannot switch the radio ") + (mode <= 2 ? kWhat[mode] : "to that mode");
-    std::fputs(FailureLine(doing, static_cast<DWORD>(result), verbose).c_str(), stderr);
+    SayFailure(doing, static_cast<DWORD>(result), verbose);
     return 1;
   }
   return 0;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "CSignalEvent.h"
-#include "ErrorText.h"
+#include "SayFailure.h"
 #include "StandardOutput.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
@@ -12,7 +12,7 @@ int RunWatch(bool verbose) {
   // First, before the stack starts threads of its own: they inherit the blocked signals.
   CSignalEvent interrupted;
   if (interrupted.Event() == nullptr) {
-    std::fputs(FailureLine("cannot create an event", GetLastError(), verbose).c_str(), stderr);
+    SayFailure("cannot create an event", GetLastError(), verbose);
     return 1;
   }
 
@@ -24,7 +24,7 @@ int RunWatch(bool verbose) {
   options.bReadAccess = TRUE;
   HANDLE queue = CreateMsgQueue(nullptr, &options);
   if (queue == nullptr) {
-    std::fputs(FailureLine("cannot create a message queue", GetLastError(), verbose).c_str(), stderr);
+    SayFailure("cannot create a message queue", GetLastError(), verbose);
     return 1;
   }
   // Read before registering: an edge between the two is still given to the new queue, so the lines end on
@@ -34,7 +34,7 @@ int RunWatch(bool verbose) {
   const bool up = BthGetMode(&mode) == 0 && mode != BTH_POWER_OFF;
   HANDLE notification = RequestBluetoothNotifications(BTE_CLASS_STACK, queue);
   if (notification == nullptr) {
-    std::fputs(FailureLine("cannot watch the radio", GetLastError(), verbose).c_str(), stderr);
+    SayFailure("cannot watch the radio", GetLastError(), verbose);
     CloseMsgQueue(queue);
     return 1;
   }
@@ -60,7 +60,7 @@ int RunWatch(bool verbose) {
     }
   }
   if (exitCode == 0 && WaitForSingleObject(interrupted.Event(), 0) != WAIT_OBJECT_0) {
-    std::fputs(FailureLine("waiting for the radio's events failed", GetLastError(), verbose).c_str(), stderr);
+    SayFailure("waiting for the radio's events failed", GetLastError(), verbose);
     exitCode = 1;
   }
   // Notifications stop before the queue closes, so the stack never writes into a closed queue.

@@ -2,17 +2,23 @@
 #include "platform/bluetooth.h"
 
 #include "ProcessStack.h"
+#include "kernel/ErrorCause.h"
 
 using plat::bluetooth::processStack;
 
 int BthGetMode(DWORD* mode) {
+  // A cause noted before this call belongs to an earlier failure.
+  plat::kernel::clearErrorCause();
   if (mode == nullptr) {
     return static_cast<int>(ERROR_INVALID_PARAMETER);
   }
   return processStack().getMode(*mode);
 }
 
-int BthSetMode(DWORD mode) { return processStack().setMode(mode); }
+int BthSetMode(DWORD mode) {
+  plat::kernel::clearErrorCause();
+  return processStack().setMode(mode);
+}
 
 HANDLE RequestBluetoothNotifications(DWORD eventClass, HANDLE queue) {
   return processStack().requestNotifications(eventClass, queue);

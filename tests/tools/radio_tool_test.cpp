@@ -233,14 +233,14 @@ TEST_F(RadioToolTest, AGarbledModeFileIsSaidOnceAndReadsAsAFreshRadio) {
                      "/mode is garbled; it reads as a fresh radio (on)\n");
 }
 
-TEST_F(RadioToolTest, VerboseAddsThePlatformsNumber) {
+TEST_F(RadioToolTest, VerboseAddsTheCauseAndThePlatformsNumber) {
   std::string err;
   auto tool = std::make_unique<ChildProcess>(
       std::vector<std::string>{RADIOLET_RADIO_TOOL, "--verbose", "status"},
       std::map<std::string, std::string>{{"RADIOLET_RADIO", "sim"}, {"RADIOLET_SIM_DIR", "/tmp"}});
   EXPECT_EQ(tool->remainingStderr(),
             "radiolet-radio: the simulated radio's directory /tmp is open to other users (mode 01777, must be 0700)\n"
-            "radiolet-radio: cannot read the radio: there is no radio (error 55)\n");
+            "radiolet-radio: cannot read the radio: there is no radio (platform error 55)\n");
   EXPECT_EQ(tool->wait(), 1);
   EXPECT_EQ(run({"status", "--verbose"}), std::make_pair(0, std::string("on (connectable)\n")))
       << "status's first line stays as it is";

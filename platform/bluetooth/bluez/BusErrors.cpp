@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kernel/ErrorCause.h"
 #include "platform/types.h"
 
 namespace plat::bluetooth::bluez {
@@ -58,13 +59,17 @@ int platformErrorFor(const GError* error) {
   if (error == nullptr) {
     return static_cast<int>(ERROR_GEN_FAILURE);
   }
+  // The local failures in the terms of Linux's own calls; a remote one by the D-Bus name it came with.
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+    kernel::noteErrorCause(ERROR_TIMEOUT, "ETIMEDOUT");
     return static_cast<int>(ERROR_TIMEOUT);
   }
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    kernel::noteErrorCause(ERROR_OPERATION_ABORTED, "ECANCELED");
     return static_cast<int>(ERROR_OPERATION_ABORTED);
   }
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED)) {
+    kernel::noteErrorCause(ERROR_SERVICE_NOT_ACTIVE, "org.freedesktop.DBus.Error.Disconnected");
     return static_cast<int>(ERROR_SERVICE_NOT_ACTIVE);
   }
   gchar* name = g_dbus_error_get_remote_error(error);
@@ -76,6 +81,7 @@ int platformErrorFor(const GError* error) {
         break;
       }
     }
+    kernel::noteErrorCause(code, name);
     g_free(name);
   }
   return static_cast<int>(code);

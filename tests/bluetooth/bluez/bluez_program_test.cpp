@@ -253,6 +253,33 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{{"Unblocked"}, ToolCase::Unblocked, "connectable", 0, "", ""}),
     radiolet::test::caseName);
 
+// --verbose names what BlueZ answered, as bluetoothctl does, though the answer came on the backend's thread.
+TEST_F(BluezToolTest, VerboseNamesBlueZsOwnError) {
+  struct Case {
+    const char* answer;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"org.bluez.Error.InProgress",
+       "radiolet-radio: cannot switch the radio off: the radio is busy with another change "
+       "(org.bluez.Error.InProgress; platform error 170)\n"},
+      {"org.bluez.Error.Failed",
+       "radiolet-radio: cannot switch the radio off: the radio refused the change (org.bluez.Error.Failed; platform "
+       "error 31)\n"},
+      {"org.bluez.Error.NotAuthorized",
+       "radiolet-radio: cannot switch the radio off: not allowed to unblock the radio (org.bluez.Error.NotAuthorized; "
+       "platform error 1314)\n"},
+  };
+  bluez.start();
+  bluez.addAdapter("hci0");
+  for (const Case& c : cases) {
+    bluez.failSetsWith("hci0", c.answer);
+    ChildProcess tool({RADIOLET_RADIO_TOOL, "--verbose", "off"}, {{"RADIOLET_RADIO", "bluez"}});
+    EXPECT_EQ(tool.remainingStderr(), c.line) << c.answer;
+    EXPECT_EQ(tool.wait(), 1) << c.answer;
+  }
+}
+
 // On a BlueZ without PowerState (Debian 12's and Ubuntu 24.04's as they run it) and on one with it.
 class BluezToolOnTest : public BluezFixture, public ::testing::WithParamInterface<bool> {};
 
