@@ -38,8 +38,9 @@ test=(
   tmux
   # tests under Wayland: weston, headless or with the seat of its X11 backend, and its screenshooter
   weston
+  desktop-file-utils appstream groff-base
   # the man pages as a user reads them (man -l)
-  desktop-file-utils appstream groff-base man-db
+  man-db
   # the house style (make format, the style.format and style.tidy tests)
   clang-format-14 clang-tidy-14
 )
