@@ -259,22 +259,23 @@ TEST_F(BluezToolTest, VerboseNamesBlueZsOwnError) {
     const char* answer;
     const char* line;
   };
+  // Answers that no retry waits out; the last two share a code, and only the name tells them apart.
   const Case cases[] = {
-      {"org.bluez.Error.InProgress",
-       "radiolet-radio: cannot switch the radio off: the radio is busy with another change "
-       "(org.bluez.Error.InProgress; platform error 170)\n"},
       {"org.bluez.Error.Failed",
-       "radiolet-radio: cannot switch the radio off: the radio refused the change (org.bluez.Error.Failed; platform "
+       "radiolet-radio: cannot switch the radio on: the radio refused the change (org.bluez.Error.Failed; platform "
        "error 31)\n"},
       {"org.bluez.Error.NotAuthorized",
-       "radiolet-radio: cannot switch the radio off: not allowed to unblock the radio (org.bluez.Error.NotAuthorized; "
+       "radiolet-radio: cannot switch the radio on: not allowed to unblock the radio (org.bluez.Error.NotAuthorized; "
        "platform error 1314)\n"},
+      {"org.freedesktop.DBus.Error.AccessDenied",
+       "radiolet-radio: cannot switch the radio on: not allowed to unblock the radio "
+       "(org.freedesktop.DBus.Error.AccessDenied; platform error 1314)\n"},
   };
   bluez.start();
   bluez.addAdapter("hci0");
   for (const Case& c : cases) {
     bluez.failSetsWith("hci0", c.answer);
-    ChildProcess tool({RADIOLET_RADIO_TOOL, "--verbose", "off"}, {{"RADIOLET_RADIO", "bluez"}});
+    ChildProcess tool({RADIOLET_RADIO_TOOL, "--verbose", "on"}, {{"RADIOLET_RADIO", "bluez"}});
     EXPECT_EQ(tool.remainingStderr(), c.line) << c.answer;
     EXPECT_EQ(tool.wait(), 1) << c.answer;
   }
@@ -312,7 +313,8 @@ TEST_F(BluezToolTest, OffStaysOffWhenBluetoothdStartsAgain) {
   ASSERT_EQ(off.wait(), 0) << off.remainingStderr();
   bluez.restartBluetoothd();
   ChildProcess status({RADIOLET_RADIO_TOOL, "status"}, {{"RADIOLET_RADIO", "bluez"}});
-  EXPECT_EQ(status.remainingStdout(), "off\n");
+  // The soft block that off made is what keeps it off, and status says so.
+  EXPECT_EQ(status.remainingStdout(), "off\nblocked: soft\n");
   EXPECT_EQ(status.wait(), 0);
 }
 
