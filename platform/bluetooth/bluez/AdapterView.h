@@ -25,6 +25,8 @@ struct AdapterFlags {
   // Whether the adapter counts as on: a transition counts as the state it comes from until it ends, so
   // a switch is seen once, when it is done, and a state only passed through is never shown.
   bool on() const;
+  // Whether PowerState shows a power change under way (off-enabling or on-disabling).
+  bool inTransition() const { return powerState == PowerState::OffEnabling || powerState == PowerState::OnDisabling; }
 };
 
 class AdapterView {

@@ -15,10 +15,6 @@ GSource* timer(std::chrono::milliseconds after, GSourceFunc callback, gpointer d
   return source;
 }
 
-bool inTransition(const AdapterFlags& flags) {
-  return flags.powerState == PowerState::OffEnabling || flags.powerState == PowerState::OnDisabling;
-}
-
 }  // namespace
 
 BlockWait::BlockWait(const AdapterView& view, std::function<void(std::shared_ptr<ModeRequest>)> writes)
@@ -89,7 +85,7 @@ BlockWait::Verdict BlockWait::judge(Waiting& waiting, Blocks now, int& result) {
   }
   bool allOn = true;
   for (const auto& entry : adapters) {
-    if (inTransition(entry.second)) {
+    if (entry.second.inTransition()) {
       waiting.sawTransition = true;
       waiting.request->markProgress();
       return Verdict::Wait;

@@ -10,13 +10,9 @@ namespace plat::bluetooth::bluez {
 
 namespace {
 
-bool inTransition(const AdapterFlags& flags) {
-  return flags.powerState == PowerState::OffEnabling || flags.powerState == PowerState::OnDisabling;
-}
-
 // Whether the adapter's power has moved on from `before` and come to rest: the pending change has ended.
 bool changeEnded(const AdapterFlags& before, const AdapterFlags& now) {
-  return !inTransition(now) && (now.powered != before.powered || now.powerState != before.powerState);
+  return !now.inTransition() && (now.powered != before.powered || now.powerState != before.powerState);
 }
 
 }  // namespace

@@ -264,5 +264,33 @@ TEST_F(BluezPowerStateTest, TheRightToUnblockIsAskedAtEachEnable) {
   EXPECT_TRUE(bluez.adapterFlag("hci0", "Discoverable"));
 }
 
+TEST_F(BluezPowerStateTest, ConnectableFromASoftBlockLiftsItToo) {
+  startBlocked(true, false);
+  ASSERT_TRUE(recorder.waitFor([&] { return modeIs(BTH_POWER_OFF); }));
+  EXPECT_EQ(backend->setMode(BTH_CONNECTABLE), static_cast<int>(ERROR_SUCCESS));
+  EXPECT_TRUE(bluez.adapterFlag("hci0", "Powered"));
+  EXPECT_FALSE(bluez.adapterFlag("hci0", "Discoverable"));
+  EXPECT_EQ(bluez.rfkillLines("rfkill write idx 0 type 2 op 3 soft 0"), 1u);
+  EXPECT_EQ(bluez.busyAnswers("hci0"), 0u);
+}
+
+// The block lifted is a platform switch's, not the adapter's own hciN device: bluetoothd has nothing of
+// its own to do, so after the grace for a sign of it the switch powers the adapter itself.
+TEST_F(BluezPowerStateTest, WithNoPowerOnByBluetoothdTheSwitchPowersTheAdapterItself) {
+  MockBluez::Bluetoothd setup;
+  setup.autoEnable = false;
+  bluez.startLikeBluetoothd(setup);
+  bluez.rfkillAdd(0, kBluetooth, "tpacpi_bluetooth_sw");
+  bluez.rfkillSetBlocks(0, true, false);
+  bluez.addAdapter("hci0");
+  startBackend();
+  ASSERT_TRUE(recorder.waitFor([&] { return modeIs(BTH_POWER_OFF); }));
+  EXPECT_EQ(backend->setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_SUCCESS));
+  EXPECT_TRUE(bluez.adapterFlag("hci0", "Powered"));
+  EXPECT_TRUE(bluez.adapterFlag("hci0", "Discoverable"));
+  EXPECT_EQ(bluez.setsTaken("hci0", "Powered"), 1u);
+  EXPECT_EQ(bluez.rfkillWritesTaken(), 1u);
+}
+
 }  // namespace
 }  // namespace radiolet::testbus
