@@ -6,18 +6,17 @@ line, where to a file it would keep the last lines in a buffer until Orca ends. 
 through a speech-dispatcher of the test's own, whose one output module writes the text to a
 file (its sound goes to ALSA's null device), since there is no sound server here.
 
-Only one Orca of a user may run at a time, on any display: a run holds an exclusive lock on
-LOCK_PATH, which every Orca test of this machine takes, from every work tree.
+Orca is started through orca_alone.py, so that the Orcas of tests running at once do not refuse
+to start beside each other.
 """
 
-import fcntl
 import os
 import pty
 import re
 import shutil
-import signal
 import socket
 import subprocess
+import sys
 import threading
 import tty
 
@@ -29,14 +28,16 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 from processes import DEADLINE, Started, TestFailure  # noqa: E402
 
-LOCK_PATH = f"/tmp/radiolet-orca-{os.getuid()}.lock"
-# Long enough for a queue of other build trees' Orca runs (a few seconds each), short of
-# ctest's own limit for the test, so that a stuck holder fails this test with a reason.
-LOCK_DEADLINE = 200
+ORCA_ALONE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_alone.py")
 # The utterance, then the voice's name and settings where Orca adds them.
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\})?$")
 # What Orca says once its listeners are in place.
 READY = "Screen reader on."
+# How Orca's log shows an event taken in, taken up, and done with.
+QUEUED = b"EVENT MANAGER: Queueing "
+DEQUEUED = b"EVENT MANAGER: Dequeued "
+BEGUN = b"vvvvv PROCESS OBJECT EVENT"
+ENDED = b"^^^^^ PROCESS OBJECT EVENT"
 
 SPEECHD_CONF = """\
 AddModule "file" "sd_generic" "file.conf"
@@ -65,36 +66,20 @@ class ScreenReader:
         self._x_display = x_display
         self.utterances = []
         self._lines = []
+        self._counts = {QUEUED: 0, DEQUEUED: 0, BEGUN: 0, ENDED: 0}
         self._lock = threading.Lock()
         self._log_path = os.path.join(artifacts, "orca-debug.log")
         os.makedirs(artifacts, exist_ok=True)
-        self._lock_file = open(LOCK_PATH, "a")
-        self._holds_lock = False
         self._reader = None
         base = os.path.join(desktop.tmp, "orca")
         os.mkdir(base)
         try:
-            self._take_lock()
             env = self._start_speech(base)
             self._start_orca(base, env)
         except BaseException:
             self.stop()
             raise
         desktop.keep(self)
-
-    def _take_lock(self):
-        """Blocks until the other run's Orca has gone, failing after LOCK_DEADLINE."""
-        def expired(*_):
-            raise TestFailure(f"another Orca test held {LOCK_PATH} for over {LOCK_DEADLINE} s")
-
-        previous = signal.signal(signal.SIGALRM, expired)
-        signal.alarm(LOCK_DEADLINE)
-        try:
-            fcntl.flock(self._lock_file, fcntl.LOCK_EX)
-        finally:
-            signal.alarm(0)
-            signal.signal(signal.SIGALRM, previous)
-        self._holds_lock = True
 
     def _start_speech(self, base):
         conf = os.path.join(base, "speechd")
@@ -134,9 +119,13 @@ class ScreenReader:
         self._reader.start()
         if self._x_display:
             env = dict(env, DISPLAY=self._x_display)
-        self._orca = Started("orca", ["orca", "--user-prefs", prefs, "--debug-file", os.ttyname(slave)],
+        self._orca = Started("orca", [sys.executable, ORCA_ALONE, prefs, os.ttyname(slave)],
                              env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait_for(lambda spoken: READY in spoken, "Orca to start")
+        ended = os.pidfd_open(self._orca.pid)
+        try:
+            self.wait_for(lambda spoken: READY in spoken, "Orca to start", ends_early=ended)
+        finally:
+            os.close(ended)
 
     def _read(self, master):
         """Runs on its own thread: every line of Orca's log, as it is written, until the
@@ -153,9 +142,12 @@ class ScreenReader:
             pending += chunk
             *lines, pending = pending.split(b"\n")
             said = [m.group(1) for m in (SPOKEN.search(line.decode(errors="replace")) for line in lines) if m]
-            if said:
+            counted = {mark: sum(1 for line in lines if mark in line) for mark in self._counts}
+            if said or any(counted.values()):
                 with self._lock:
                     self.utterances.extend(said)
+                    for mark, count in counted.items():
+                        self._counts[mark] += count
                 GLib.idle_add(self.waiter.poke)
         os.close(master)
         self._log.close()
@@ -168,13 +160,25 @@ class ScreenReader:
         with self._lock:
             return list(self.utterances[mark:])
 
-    def wait_for(self, done, what, since=0, timeout=DEADLINE):
+    def wait_for(self, done, what, since=0, timeout=DEADLINE, ends_early=None):
         """Waits until done(the utterances since the mark since) is true; the failure names
         what Orca did say."""
         try:
-            self.waiter.until(lambda: done(self.said_since(since)), what, timeout)
+            self.waiter.until(lambda: done(self.said_since(since)), what, timeout, ends_early=ends_early)
         except TestFailure as failure:
             raise TestFailure(f"{failure}; Orca said {self.said_since(since)}") from None
+
+    def settled(self):
+        """Whether Orca has done with every event it has taken in: none waits in its queue, none
+        is being processed. While it is still at one, it reads the program's objects afresh and
+        remembers what it read (a button's name, say) as already presented."""
+        with self._lock:
+            counts = dict(self._counts)
+        return counts[QUEUED] == counts[DEQUEUED] and counts[BEGUN] == counts[ENDED]
+
+    def wait_until_settled(self, what, also=lambda: True, timeout=DEADLINE):
+        """Waits until Orca has settled and also() holds, looked at again for each line of its log."""
+        self.waiter.until(lambda: also() and self.settled(), f"{what}: Orca done with its events", timeout)
 
     def stop(self):
         for part in ("_orca", "_speechd"):
@@ -190,10 +194,6 @@ class ScreenReader:
         spoken = getattr(self, "spoken_path", None)
         if spoken and os.path.exists(spoken):
             shutil.copy(spoken, os.path.join(os.path.dirname(self._log_path), "spoken.txt"))
-        if self._holds_lock:
-            fcntl.flock(self._lock_file, fcntl.LOCK_UN)
-            self._holds_lock = False
-        self._lock_file.close()
 
 
 def _answers(path):

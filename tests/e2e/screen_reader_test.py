@@ -27,6 +27,15 @@ def spoke(utterances, text):
     return any(text in said for said in utterances)
 
 
+def window_settled(dialog):
+    """The window is active with the focus on its button, as the desktop leaves a new window."""
+    import pyatspi
+    for part in (dialog.frame, dialog.button):
+        part.clear_cache()
+    return (dialog.frame.getState().contains(pyatspi.STATE_ACTIVE)
+            and dialog.button.getState().contains(pyatspi.STATE_FOCUSED))
+
+
 def expect_heard(reader, mark, texts, what):
     reader.wait_for(lambda said: all(spoke(said, text) for text in texts), f"{what}: Orca to say {texts}", mark)
 
@@ -60,6 +69,10 @@ def main():
         said = reader.said_since(mark)
         if not any(CAPTION in s and "dialog" in s for s in said):
             raise TestFailure(f"Orca does not call the window a dialog: {said}")
+        # Orca goes on with the window's arrival (its activation, the focus) after it has spoken:
+        # a change made meanwhile reads to it as what it already presented, and the new button
+        # name goes unsaid. A user's next change comes after that; so does the test's.
+        reader.wait_until_settled("the window presented", also=lambda: window_settled(dialog))
 
 
         for action, texts, what in (
@@ -75,6 +88,7 @@ def main():
                 raise TestFailure(f"{what}: Orca presented the whole window again: {said}")
             if dialog.texts() != texts:
                 raise TestFailure(f"{what}: Orca said {texts} but the window shows {dialog.texts()}")
+            reader.wait_until_settled(what)
         print(f"Orca said: {reader.said_since(0)}")
         if args.wayland:
             desktop.input("key", "Escape")
