@@ -37,9 +37,9 @@ if [ "${debian_version%-*}" != "$version" ]; then
   exit 1
 fi
 
-build() {
+build() (
   cd "$src" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" dpkg-buildpackage -us -uc
-}
+)
 step "$out/log/deb.log" "build-deb: dpkg-buildpackage -us -uc (source and binary)" build
 
 arch=$(dpkg --print-architecture)
