@@ -103,6 +103,7 @@ std::vector<Round> measureProgram() {
       }
     });
     const long before = residentKiB();
+    const unsigned writesBefore = hl::state(text) ? hl::state(text)->textWrites : 0;
     for (std::size_t k = 0; k < kBurst; ++k) {
       on = !on;
       radio->report(on);
@@ -116,10 +117,9 @@ std::vector<Round> measureProgram() {
     plat::kernel::testing::onWaitBlocks(nullptr);
     letGo.open();
     holder.join();
-    // Commands run after the messages waiting when the loop wakes: this one once every report is handled.
-    if (!hl::runOnDialogThread(
-            dialog, [] {}, kDeadline)) {
-      fail("the dialog did not come back");
+    // Every report sets the state line once: its last write is the last report handled.
+    if (!hl::waitForTextWrites(text, writesBefore + static_cast<unsigned>(kBurst), kDeadline)) {
+      fail("the dialog did not handle every report");
     }
     const auto shown = Clock::now();
     std::optional<hl::WindowState> state = hl::state(text);

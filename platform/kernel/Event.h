@@ -21,6 +21,7 @@ class Event : public Object {
     m_signal.observe();
     return true;
   }
+  std::optional<bool> signalledNow() const override { return m_signal.raised(); }
 
  private:
   const bool m_manualReset;

@@ -97,6 +97,11 @@ DWORD MessageQueue::read(void* buffer, DWORD size, DWORD& bytesRead, DWORD milli
   }
 }
 
+bool MessageQueue::hasMessage() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return !m_messages.empty();
+}
+
 void MessageQueue::attachEnd(bool read) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (read) {

@@ -24,6 +24,8 @@ class MessageQueue {
   // deadline) or ERROR_INSUFFICIENT_BUFFER (the first message stays; bytesRead tells its length).
   DWORD read(void* buffer, DWORD size, DWORD& bytesRead, DWORD milliseconds, DWORD& flags);
 
+  // Whether a message waits now; no system call.
+  bool hasMessage() const;
   // Readable exactly while a message waits.
   int messageFd() const { return m_hasMessage.fd(); }
   // Readable exactly while a write would not have to wait.
@@ -50,7 +52,7 @@ class MessageQueue {
   const DWORD m_maxMessages;
   const DWORD m_maxMessageSize;
   const DWORD m_flags;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::deque<Message> m_messages;
   std::size_t m_readers = 0;
   // The states last given to the signals, so that only a change costs a system call.

@@ -1,5 +1,6 @@
 #pragma once
 // The base of everything a handle can refer to.
+#include <optional>
 
 namespace plat::kernel {
 
@@ -12,6 +13,9 @@ class Object {
   // Called by a wait that saw waitFd() readable. Objects whose signal is consumed by a wait (auto-reset
   // events) take it here; false means another waiter took it first and the wait must go on.
   virtual bool acquire() { return true; }
+  // Whether the object is signalled now, when it can tell without a system call; nothing when only a poll
+  // of waitFd() can tell.
+  virtual std::optional<bool> signalledNow() const { return std::nullopt; }
 };
 
 }  // namespace plat::kernel

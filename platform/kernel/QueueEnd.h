@@ -30,6 +30,10 @@ class QueueEnd : public Object {
 
   // A read end is signalled while a message waits, a write end while a write would not wait.
   int waitFd() const override { return m_read ? m_queue->messageFd() : m_queue->roomFd(); }
+  // A read end knows without a system call whether a message waits.
+  std::optional<bool> signalledNow() const override {
+    return m_read ? std::optional<bool>(m_queue->hasMessage()) : std::nullopt;
+  }
 
   const MessageQueue& queue() const { return *m_queue; }
 

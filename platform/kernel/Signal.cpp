@@ -14,7 +14,7 @@ extern "C" void __tsan_release(void* address) __attribute__((weak));
 
 namespace plat::kernel {
 
-Signal::Signal(bool raised) : m_fd(eventfd(raised ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+Signal::Signal(bool raised) : m_fd(eventfd(raised ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)), m_raised(raised) {
   if (m_fd < 0) {
     throw std::system_error(errno, std::generic_category(), "eventfd");
   }
@@ -23,14 +23,23 @@ Signal::Signal(bool raised) : m_fd(eventfd(raised ? 1 : 0, EFD_NONBLOCK | EFD_CL
 Signal::~Signal() { close(m_fd); }
 
 void Signal::raise() {
-  // The counter only grows by one per raise, far from its limit; take() and clear() read it back to zero
-  // in one go, so raising a raised signal changes nothing a waiter can see.
+  // A raised signal is left as it is; take() and clear() read the counter back to zero in one go.
   const std::uint64_t one = 1;
   if (__tsan_release != nullptr) {
     __tsan_release(this);
   }
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_raised) {
+    return;
+  }
   while (write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
   }
+  m_raised = true;
+}
+
+bool Signal::raised() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_raised;
 }
 
 void Signal::clear() { take(); }
@@ -46,8 +55,14 @@ bool Signal::take() {
   // so among racing callers exactly one sees a value.
   std::uint64_t value = 0;
   ssize_t n;
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (!m_raised) {
+    // Nothing to read: no system call to find that out.
+    return false;
+  }
   while ((n = read(m_fd, &value, sizeof value)) < 0 && errno == EINTR) {
   }
+  m_raised = false;
   return n == static_cast<ssize_t>(sizeof value) && value > 0;
 }
 

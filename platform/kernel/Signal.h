@@ -1,5 +1,7 @@
 #pragma once
-// An eventfd that is readable exactly while the signal is raised: what every wait polls.
+// An eventfd that is readable exactly while the signal is raised: what every wait polls. Its state is also
+// kept beside it, so a wait can see it without a system call.
+#include <mutex>
 
 namespace plat::kernel {
 
@@ -18,11 +20,16 @@ class Signal {
   // Called by a wait that found the signal raised without taking it: orders the waiter after the raise
   // for ThreadSanitizer, which cannot see that through poll(). Does nothing in other builds.
   void observe() const;
+  // Whether it is raised now; no system call. Exact: raise, clear and take change it and the descriptor
+  // together.
+  bool raised() const;
   // The descriptor to poll for POLLIN; owned by this object.
   int fd() const { return m_fd; }
 
  private:
   int m_fd;
+  mutable std::mutex m_lock;
+  bool m_raised;  // under m_lock
 };
 
 }  // namespace plat::kernel

@@ -31,6 +31,7 @@ class Thread : public Object {
     m_ended.observe();
     return true;
   }
+  std::optional<bool> signalledNow() const override { return m_ended.raised(); }
 
  private:
   static void* run(void* launch);

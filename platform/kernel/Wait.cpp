@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <array>
+#include <optional>
 
 #include "Deadline.h"
 #include "HandleTable.h"
@@ -15,6 +16,23 @@ DWORD waitAny(const std::shared_ptr<Object>* objects, std::size_t count, DWORD m
   for (std::size_t i = 0; i < count; ++i) {
     fds[i].fd = objects[i]->waitFd();
     fds[i].events = POLLIN;
+  }
+  // Without a system call where the objects can tell: the first one signalled, when every one before it
+  // is known not to be; or, for a wait that does not wait, none signalled. Any that cannot tell, or an
+  // auto-reset event taken by someone else meanwhile, leaves it to the poll.
+  bool allKnown = true;
+  for (std::size_t i = 0; i < count && allKnown; ++i) {
+    const std::optional<bool> signalled = objects[i]->signalledNow();
+    allKnown = signalled.has_value();
+    if (allKnown && *signalled) {
+      if (objects[i]->acquire()) {
+        return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+      }
+      allKnown = false;
+    }
+  }
+  if (allKnown && milliseconds == 0) {
+    return WAIT_TIMEOUT;
   }
   const Deadline deadline(milliseconds);
   for (;;) {

@@ -7,9 +7,17 @@
 namespace plat::window {
 
 void ModalLoop::dispatch() {
-  std::size_t waiting = m_queue.size();
+  const auto end = std::chrono::steady_clock::now() + kSlice;
+  const std::size_t waiting = m_queue.size();
   MSG message;
-  while (waiting-- > 0 && !m_run.ended && m_queue.take(message)) {
+  for (std::size_t handed = 0; handed < waiting && !m_run.ended; ++handed) {
+    // At least one message a call, however slow its handler.
+    if (handed > 0 && std::chrono::steady_clock::now() >= end) {
+      break;
+    }
+    if (!m_queue.take(message)) {
+      break;
+    }
     // A window destroyed after the message was queued gets nothing.
     if (!IsWindow(message.hwnd)) {
       continue;

@@ -1,5 +1,7 @@
 #pragma once
 // The loop driver of one modal run: hands out the thread's posted messages until the run ends.
+#include <chrono>
+
 #include "Backend.h"
 #include "PostedQueue.h"
 #include "ThreadWindows.h"
@@ -11,9 +13,12 @@ class ModalLoop : public LoopDriver {
   ModalLoop(ModalRun& run, PostedQueue& queue) : m_run(run), m_queue(queue) {}
 
   int wakeFd() const override { return m_queue.fd(); }
-  // Hands out the messages that wait at this moment, oldest first, stopping early when the run
-  // ends; messages posted meanwhile are left for the next call, so posting cannot starve input.
+  // Hands out the messages that wait at this moment, oldest first, for at most kSlice, stopping
+  // early when the run ends; messages posted meanwhile, and those the slice had no time for, are left
+  // for the next call (the queue's descriptor stays readable), so a storm of posts never holds the
+  // thread's loop: input, drawing and the desktop's pings come between two slices.
   void dispatch() override;
+  static constexpr std::chrono::milliseconds kSlice{5};
   bool done() const override { return m_run.ended; }
 
  private:

@@ -183,13 +183,16 @@ long sleepsOf(pid_t tid) {
 }
 
 TEST_F(SimFollowedDirectoryTest, NamesComingAndGoingBesideTheWayWakeNothing) {
-  // Ours, found before another process's watcher of the same name is there.
   const pid_t watcher = threadNamed("radiolet-sim");
   ASSERT_GT(watcher, 0);
-  auto other = anotherProcess();
-  ASSERT_NE(other, nullptr);
-  // A switch from elsewhere, and its event awaited: the watcher is done with everything before it.
-  ASSERT_EQ(other->setMode(BTH_CONNECTABLE), 0);
+  // A switch from elsewhere that is one event in the directory (a file written beside it, renamed in),
+  // and its event awaited: the watcher is then done with everything before it.
+  const auto switchFromOutside = [this](const char* content) {
+    const std::string written = m_parent + "/written";
+    std::ofstream(written) << content;
+    ASSERT_EQ(::rename(written.c_str(), (m_dir + "/mode").c_str()), 0);
+  };
+  switchFromOutside("1\n");
   ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_UP);
   const long before = sleepsOf(watcher);
   // A busy runtime folder: files and folders made, renamed and removed beside every folder on the way.
@@ -203,12 +206,39 @@ TEST_F(SimFollowedDirectoryTest, NamesComingAndGoingBesideTheWayWakeNothing) {
       ASSERT_EQ(::rmdir(name.c_str()), 0);
     }
   }
-  // And again a switch from elsewhere: by its event, the watcher has had every neighbour's event that it
-  // would have had.
-  ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
+  // And again: by its event, the watcher has had every neighbour's event that it would have had.
+  switchFromOutside("0\n");
   ASSERT_EQ(m_queue->next(kDeadlineMs), BTE_STACK_DOWN);
-  const long sleeps = sleepsOf(watcher) - before;
-  EXPECT_LE(sleeps, 3) << "the watcher woke for names beside the way";
+  // The switch's own wake, and at most one more where a lock it takes was held for a moment.
+  EXPECT_LE(sleepsOf(watcher) - before, 2) << "the watcher woke for names beside the way";
+}
+
+TEST(SimFollowedLinkTest, ALinkOnTheWayPointedElsewhereIsFollowed) {
+  // top is a link: first to one/, then replaced by a link to two/.
+  TempDir base;
+  for (const char* folder : {"one", "one/run", "two", "two/run"}) {
+    ASSERT_EQ(::mkdir((base / folder).c_str(), 0700), 0);
+  }
+  ASSERT_EQ(::symlink((base / "one").c_str(), (base / "top").c_str()), 0);
+  const std::string dir = base / "top/run/radiolet";
+  plat::bluetooth::testing::useBackend(plat::bluetooth::testing::simBackendIn(dir.c_str()));
+  {
+    EventQueue queue;
+    ASSERT_EQ(BthSetMode(BTH_POWER_OFF), 0);
+    ASSERT_EQ(queue.next(0), BTE_STACK_DOWN);
+    ASSERT_EQ(contentOf(base / "one/run/radiolet/mode"), "0\n");
+
+    ASSERT_EQ(::symlink((base / "two").c_str(), (base / "top.new").c_str()), 0);
+    ASSERT_EQ(::rename((base / "top.new").c_str(), (base / "top").c_str()), 0);
+    EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_UP) << "the way now names no radio: a new one";
+    // And what is made at the new end of the way is watched.
+    auto other = plat::bluetooth::testing::simBackendIn(dir.c_str());
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->setMode(BTH_POWER_OFF), 0);
+    EXPECT_EQ(queue.next(kDeadlineMs), BTE_STACK_DOWN);
+    EXPECT_EQ(contentOf(base / "two/run/radiolet/mode"), "0\n");
+  }
+  plat::bluetooth::testing::useBackend(nullptr);
 }
 
 TEST_F(SimFollowedDirectoryTest, TheOldDirectoryMovedAwayIsNotWrittenAnyMore) {

@@ -205,6 +205,48 @@ TEST(MsgQueue, ReadEndIsSignalledExactlyWhileItHoldsAMessage) {
   EXPECT_EQ(WaitForMultipleObjects(2, list, FALSE, 0), WAIT_OBJECT_0 + 1);
 }
 
+TEST(MsgQueue, AWaitOnEndsAndEventsInAnyOrderReportsTheLowestSignalled) {
+  // A read end and an event tell their state without a system call; a write end is asked through its
+  // descriptor. However they mix, the answer is the lowest index signalled.
+  QueuePair q(1);
+  Owned stop(makeEvent(true, false));
+  struct Case {
+    const char* name;
+    bool message;  // one waits (the queue is then full: the write end has no room)
+    bool stopped;
+    std::vector<int> order;  // 0 reader, 1 writer, 2 stop event
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"EmptyAndRunning", false, false, {0, 2}, WAIT_TIMEOUT},
+      {"AMessageBeforeTheStop", true, true, {0, 2}, WAIT_OBJECT_0},
+      {"TheStopBeforeAMessage", true, true, {2, 0}, WAIT_OBJECT_0},
+      {"TheStopAfterAnEmptyQueue", false, true, {0, 2}, WAIT_OBJECT_0 + 1},
+      {"RoomBeforeAKnownStop", false, true, {1, 2}, WAIT_OBJECT_0},
+      {"NoRoomBeforeAKnownStop", true, true, {1, 2}, WAIT_OBJECT_0 + 1},
+      {"NoRoomBeforeAMessage", true, false, {1, 0}, WAIT_OBJECT_0 + 1},
+      {"NothingAtAll", true, false, {1, 2}, WAIT_TIMEOUT},
+  };
+  BYTE buffer[72];
+  DWORD read = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.message) {
+      ASSERT_TRUE(q.write(message(1, 72)));
+    }
+    c.stopped ? SetEvent(stop.get()) : ResetEvent(stop.get());
+    const HANDLE all[3] = {q.reader, q.writer, stop.get()};
+    std::vector<HANDLE> list;
+    for (int i : c.order) {
+      list.push_back(all[i]);
+    }
+    EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(list.size()), list.data(), FALSE, 0), c.expected);
+    if (c.message) {
+      ASSERT_TRUE(ReadMsgQueue(q.reader, buffer, 72, &read, 0, nullptr));
+    }
+  }
+}
+
 TEST(MsgQueue, EachEndDoesOnlyItsOwnJob) {
   QueuePair q;
   BYTE buffer[72] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "DialogHarness.h"
@@ -121,6 +122,36 @@ TEST_F(PostedMessages, ADialogPostingToItselfForeverStillTakesInput) {
   ASSERT_TRUE(headless::clickButton(dialog, 10, kDeadline));
   EXPECT_EQ(run.result(), 10);
   EXPECT_GT(chained, 1);
+}
+
+TEST_F(PostedMessages, ABacklogIsHandedOutInSlicesThatLetInputIn) {
+  // A storm's worth of reports waiting at once: they are handed out a slice at a time, so a click made
+  // meanwhile is taken between two slices, long before the last of them.
+  constexpr WPARAM kWaiting = 300000;
+  WPARAM handled = 0;
+  std::optional<WPARAM> handledAtClick;
+  Script script([&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_INITDIALOG) {
+      for (WPARAM i = 0; i < kWaiting; ++i) {
+        PostMessageW(dialog, kCount, i, 0);
+      }
+      return TRUE;
+    }
+    if (message == kCount && ++handled == kWaiting) {
+      EndDialog(dialog, 4);
+    }
+    if (message == WM_COMMAND && !handledAtClick) {
+      handledAtClick = handled;
+    }
+    return defaultAnswer(dialog, message, wParam, lParam);
+  });
+  ScriptedDialog run(oneButton());
+  HWND dialog = headless::waitForDialog(kDeadline);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(headless::clickButton(dialog, 10, kDeadline)) << "the dialog went before the click was taken";
+  EXPECT_EQ(run.result(), 10) << "the click waited for the whole backlog";
+  ASSERT_TRUE(handledAtClick.has_value());
+  EXPECT_LT(*handledAtClick, kWaiting / 2);
 }
 
 TEST_F(PostedMessages, NothingPostedReachesADestroyedDialog) {

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "Accessibility.h"
@@ -11,6 +13,7 @@
 #include "DesktopMetrics.h"
 #include "DialogKeys.h"
 #include "FrameExtents.h"
+#include "FramePush.h"
 #include "IconPixbuf.h"
 #include "MainLoop.h"
 #include "platform/styles.h"
@@ -31,6 +34,10 @@ struct GtkBackend::Shown {
   // screen reader (the line a dialog shows is what its one choice acts on).
   HWND defaultButton = nullptr;
   std::vector<HWND> statics;
+  // A dialog's: hands its controls' new texts to GTK once per frame.
+  std::unique_ptr<FramePush> frame;
+  // The text still to be shown at the next frame.
+  std::optional<WindowView> pendingText;
 
   static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer data);
@@ -143,6 +150,8 @@ bool GtkBackend::createDialog(const WindowView& view, InputSink& input) {
   showText(*shown, view);
   place(*shown, view);
   gtk_widget_set_visible(shown->widget, view.visible);
+  const HWND handle = view.handle;
+  shown->frame = std::make_unique<FramePush>(shown->widget, [this, handle] { showPendingTexts(handle); });
   m_shown.emplace(view.handle, std::move(shown));
   return true;
 }
@@ -262,7 +271,7 @@ void GtkBackend::windowChanged(const WindowView& view, Change what) {
   }
   switch (what) {
     case Change::Text:
-      showText(*shown, view);
+      showTextAtFrame(*shown, view);
       break;
     case Change::Rect:
       place(*shown, view);
@@ -299,6 +308,28 @@ void GtkBackend::iconChanged(HWND dialog, IconSize size, const IconImage& image)
 }
 
 void GtkBackend::runLoop(LoopDriver& driver) { runMainLoop(driver); }
+
+void GtkBackend::showTextAtFrame(Shown& shown, const WindowView& view) {
+  Shown* dialog = find(shown.dialog);
+  // Off the screen (being made, hidden) nobody sees a text set at once, and no frame may come soon.
+  if (!dialog || !dialog->frame || !gtk_widget_get_mapped(dialog->widget)) {
+    shown.pendingText.reset();
+    showText(shown, view);
+    return;
+  }
+  shown.pendingText = view;
+  dialog->frame->ask();
+}
+
+void GtkBackend::showPendingTexts(HWND dialog) {
+  for (auto& [handle, shown] : m_shown) {
+    if (shown->dialog == dialog && shown->pendingText) {
+      const WindowView view = std::move(*shown->pendingText);
+      shown->pendingText.reset();
+      showText(*shown, view);
+    }
+  }
+}
 
 void GtkBackend::showText(Shown& shown, const WindowView& view) {
   switch (shown.kind) {
@@ -349,6 +380,7 @@ void GtkBackend::release(Shown& shown) {
   if (!shown.widget) {
     return;
   }
+  shown.frame.reset();
   g_signal_handlers_disconnect_by_data(shown.widget, &shown);
   g_object_set_qdata(G_OBJECT(shown.widget), shownQuark(), nullptr);
   gtk_widget_destroy(shown.widget);

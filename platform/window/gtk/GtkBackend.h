@@ -39,6 +39,9 @@ class GtkBackend : public Backend {
   bool createDialog(const WindowView& view, InputSink& input);
   bool createControl(const WindowView& view, InputSink& input);
   void showText(Shown& shown, const WindowView& view);
+  // The text shown at the dialog's next frame: a storm of changes costs GTK one update per frame.
+  void showTextAtFrame(Shown& shown, const WindowView& view);
+  void showPendingTexts(HWND dialog);
   void relateToDefaultButton(Shown& dialog, Shown& control, bool isDefault);
   void describeDefaultButton(Shown& dialog);
   void place(Shown& shown, const WindowView& view);

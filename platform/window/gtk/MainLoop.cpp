@@ -1,10 +1,16 @@
 #include "MainLoop.h"
 
+#include <gdk/gdk.h>
 #include <glib-unix.h>
 #include <glib.h>
 
 namespace plat::window::gtk {
 namespace {
+
+// Below GTK's own layout and drawing: while posted messages keep coming, each turn of the loop still
+// lays out and draws the window and handles the desktop's events (its pings among them) before the next
+// slice of messages.
+constexpr int kPostedPriority = GDK_PRIORITY_REDRAW + 10;
 
 gboolean onWake(gint, GIOCondition condition, gpointer data) {
   auto* driver = static_cast<LoopDriver*>(data);
@@ -21,7 +27,7 @@ gboolean onWake(gint, GIOCondition condition, gpointer data) {
 void runMainLoop(LoopDriver& driver) {
   // The descriptor wakes the loop when a message is posted, from any thread: nothing here
   // runs on a timer, so an idle dialog sleeps in poll.
-  guint source = g_unix_fd_add_full(G_PRIORITY_DEFAULT, driver.wakeFd(), G_IO_IN, onWake, &driver, nullptr);
+  guint source = g_unix_fd_add_full(kPostedPriority, driver.wakeFd(), G_IO_IN, onWake, &driver, nullptr);
   // Messages posted before the loop started are waiting already; the source sees them at once.
   while (!driver.done()) {
     g_main_context_iteration(nullptr, TRUE);

@@ -59,9 +59,10 @@ std::optional<WindowState> state(HWND window);
 // The dialog's control with that id, or null.
 HWND control(HWND dialog, int id);
 
-// Runs action on the dialog's own thread, inside its loop, as input is run there: after the posted
-// messages that were waiting when the loop woke. True once it has run; false when the dialog went or
-// at the timeout. An action that waits holds the dialog's thread, as a slow handler would.
+// Runs action on the dialog's own thread, inside its loop, as input is run there: after the slice of
+// posted messages handed out when the loop woke (all of those waiting, unless they take longer). True once it has run;
+// false when the dialog went or at the timeout. An action that waits holds the dialog's thread, as a slow handler
+// would.
 bool runOnDialogThread(HWND dialog, std::function<void()> action, Timeout timeout);
 
 // The user clicks the dialog's control with that id. False when there is no such control or
