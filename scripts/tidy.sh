@@ -21,9 +21,22 @@ if [ "${2:-}" = "--fix" ]; then
 fi
 
 areas='(app|ui|monitor|radio|platform|tools|tests|bench)'
+# A source built into several targets (a library and its test build, say) is listed once per target;
+# its style is the same in each, so each file is checked once, on every core.
+db=$(mktemp -d)
+trap 'rm -rf "$db"' EXIT
+python3 - "$build/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, sys
+seen, once = set(), []
+for entry in json.load(open(sys.argv[1])):
+    if entry["file"] not in seen:
+        seen.add(entry["file"])
+        once.append(entry)
+json.dump(once, open(sys.argv[2], "w"))
+PY
 # Its exit status says nothing useful (non-zero for any warning): the lines it prints decide.
-out=$( (run-clang-tidy-14 -clang-tidy-binary "$(command -v clang-tidy-14)" -p "$build" -quiet "${fix[@]}" \
-  -j "${TIDY_JOBS:-4}" -header-filter="^$root/$areas/.*" "^$root/$areas/.*\.cpp$" 2>&1 || true) |
+out=$( (run-clang-tidy-14 -clang-tidy-binary "$(command -v clang-tidy-14)" -p "$db" -quiet "${fix[@]}" \
+  -j "${TIDY_JOBS:-$(nproc)}" -header-filter="^$root/$areas/.*" "^$root/$areas/.*\.cpp$" 2>&1 || true) |
   sed 's/\x1b\[[0-9;]*m//g')
 # A file clang-tidy could not read would otherwise pass unseen: its errors count too.
 problems=$(printf '%s\n' "$out" | grep -E '^/.*: (warning|error): ' | sort -u || true)
