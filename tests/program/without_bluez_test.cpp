@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Machines, MakeRunTest,
                          caseName);
 
 TEST(MakeRunTargetTest, OpensTheProgramThroughTheScript) {
-  ChildProcess make({"make", "-n", "-C", RADIOLET_SOURCE_DIR, "run"});
+  // As a user types it: not with the variables of the make that may be running this test (SANITIZE=...).
+  ChildProcess make({"make", "-n", "-C", RADIOLET_SOURCE_DIR, "run", "SANITIZE="}, {{"MAKEFLAGS", ""}});
   const std::string commands = make.remainingStdout();
   EXPECT_EQ(make.wait(), 0) << make.remainingStderr();
   EXPECT_NE(commands.find("bash scripts/run-radiolet.sh ./build/radiolet"), std::string::npos) << commands;
