@@ -1,8 +1,10 @@
-# radiolet_backend_registry(AREA <area> OUTPUT <file> BACKENDS <name>... [ONLY_WHEN_NAMED <name>...])
+# radiolet_backend_registry(AREA <area> OUTPUT <file> BACKENDS <name>... [ONLY_WHEN_NAMED <name>...]
+#                           [MODULES <name>...])
 # Writes the area's registry, plat::<area>::backendRegistry(): one row per backend in the order given,
-# each declared by <area>/<name>/<Name>Backend.h as plat::<area>::<name>::create and ::whyNot.
+# each declared by <area>/<name>/<Name>Backend.h as plat::<area>::<name>::create and ::whyNot. A backend
+# listed in MODULES is a module of its own instead (<area>/BackendModule.h): its row opens the module.
 function(radiolet_backend_registry)
-  cmake_parse_arguments(REGISTRY "" "AREA;OUTPUT" "BACKENDS;ONLY_WHEN_NAMED" ${ARGN})
+  cmake_parse_arguments(REGISTRY "" "AREA;OUTPUT" "BACKENDS;ONLY_WHEN_NAMED;MODULES" ${ARGN})
   set(BACKEND_AREA ${REGISTRY_AREA})
   set(BACKEND_INCLUDES "")
   set(BACKEND_ROWS "")
@@ -10,7 +12,18 @@ function(radiolet_backend_registry)
     string(SUBSTRING ${name} 0 1 first)
     string(TOUPPER ${first} first)
     string(SUBSTRING ${name} 1 -1 rest)
-    string(APPEND BACKEND_INCLUDES "#include \"${REGISTRY_AREA}/${name}/${first}${rest}Backend.h\"\n")
+    if(name IN_LIST REGISTRY_MODULES)
+      if(NOT BACKEND_INCLUDES MATCHES "BackendModule.h")
+        string(APPEND BACKEND_INCLUDES "#include \"${REGISTRY_AREA}/BackendModule.h\"\n")
+      endif()
+      # The row's functions, in a namespace of the backend's name as a built-in backend's are.
+      string(APPEND BACKEND_INCLUDES "\nnamespace plat::${REGISTRY_AREA}::${name} {\n"
+        "inline std::unique_ptr<Backend> create(backends::Asked how) { return moduleBackend(\"${name}\", how); }\n"
+        "inline const char* whyNot() { return moduleWhyNot(); }\n"
+        "}  // namespace plat::${REGISTRY_AREA}::${name}\n")
+    else()
+      string(APPEND BACKEND_INCLUDES "#include \"${REGISTRY_AREA}/${name}/${first}${rest}Backend.h\"\n")
+    endif()
     if(name IN_LIST REGISTRY_ONLY_WHEN_NAMED)
       set(only true)
     else()

@@ -1,5 +1,7 @@
 // The start routine: by the time main runs, static construction is done; WinMain's result becomes the
 // process's exit code (so -1 leaves as 255).
+#include <malloc.h>
+
 #include <exception>
 #include <string>
 
@@ -17,6 +19,10 @@ int main(int argc, char** argv) {
   if (options.answer != plat::start::Options::Answer::OpenWindow) {
     return plat::start::answerOptions(options, program);
   }
+  // One malloc arena for the process: each thread that allocates (fontconfig's, the stack's,
+  // GDBus's) would otherwise get one of its own, dirtying pages of memory for a few small blocks.
+  // Set before the first thread starts.
+  mallopt(M_ARENA_MAX, 1);
   // On the device the Bluetooth stack is up before any program starts. Here it is made now, on a thread
   // of its own, so that choosing the radio and reading it overlap the window system's start-up instead
   // of following it.

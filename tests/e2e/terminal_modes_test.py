@@ -89,9 +89,11 @@ def ended_by(tmp, env, program, number, fresh):
         except TestFailure as failure:
             return [f"{name}: {failure}"]
         wrong = []
-        # As the shell reports a process a signal ended.
+        # As the shell reports a process a signal ended; a sanitizer's build takes the faults sent to it
+        # (SIGSEGV, SIGBUS, SIGFPE) as faults of its own, and reports them before it ends the process.
         expected = 2 if ignored else 128 + number
-        if code != expected:
+        taken = "Sanitizer:DEADLYSIGNAL" in (terminal.stderr() or "")
+        if code != expected and not taken:
             wrong.append(f"{name}: exit code {code}, not {expected}; stderr {terminal.stderr()!r}")
         before, after = terminal.stty()
         if not before or before != after:

@@ -33,6 +33,9 @@ BLOCKER = 'message(FATAL_ERROR "{name} was looked for by a build that has its te
 EXPECTED_INSTALL = {
     "bin/radiolet",
     "bin/radiolet-radio",
+    # The window backends, opened by the program when chosen; headless, for tests, is not one of them.
+    "lib/radiolet/window-gtk.so",
+    "lib/radiolet/window-terminal.so",
     "share/applications/radiolet.desktop",
     "share/metainfo/io.github.radiolet.Radiolet.metainfo.xml",
     "share/man/man1/radiolet.1",
@@ -287,8 +290,9 @@ def main():
         if not os.path.exists(os.path.join(build, "radiolet")):
             problems.append("no build/radiolet")
         programs = built_programs(build)
-        if programs != {"radiolet", "radiolet-radio"}:
-            problems.append(f"built programs {sorted(programs)}, not radiolet and radiolet-radio alone")
+        if programs != {"radiolet", "radiolet-radio", "window-gtk.so", "window-terminal.so"}:
+            problems.append(f"built programs {sorted(programs)}, not radiolet, radiolet-radio and their window "
+                            "modules alone")
 
         problems += check_build_depends(args.control, build)
 
@@ -303,7 +307,8 @@ def main():
             problems.append("no icon installed")
         if installed - icons != EXPECTED_INSTALL:
             problems.append(f"installed {sorted(installed - icons)}, expected {sorted(EXPECTED_INSTALL)}")
-        for program in ("bin/radiolet", "bin/radiolet-radio"):
+        for program in ("bin/radiolet", "bin/radiolet-radio", "lib/radiolet/window-gtk.so",
+                        "lib/radiolet/window-terminal.so"):
             path = os.path.join(staged, program)
             if os.path.exists(path) and has_symbols(path):
                 problems.append(f"{program} is installed with its symbols: not stripped")

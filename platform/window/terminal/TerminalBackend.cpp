@@ -17,9 +17,12 @@
 namespace plat::window::terminal {
 namespace {
 
+// Not thread-local: the backend lives in a module the program opens, and LeakSanitizer's scan of
+// a thread's dynamically loaded thread-local storage crashes at exit. One create() runs at a time
+// (the program's chooser holds its lock), and the module's caller copies the text at once.
 std::string& failure() {
-  thread_local std::string text;
-  return text;
+  static std::string* text = new std::string;
+  return *text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TerminalMode.h"
 
 #include <curses.h>
+#include <sys/eventfd.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,14 +9,13 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
-
-#include "kernel/Signal.h"
 
 namespace plat::window::terminal {
 namespace {
@@ -52,7 +52,8 @@ void forEachEnding(Each each) {
 }
 
 Saved saved;
-plat::kernel::Signal* resized = nullptr;
+// Readable after the terminal changed its size: written by the SIGWINCH handler, read by the loop.
+int resizeEvent = -1;
 SCREEN* screen = nullptr;
 bool colourful = false;
 bool exitHookSet = false;
@@ -87,8 +88,10 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
 }
 
 void onResize(int) {
-  if (resized) {
-    resized->raise();
+  if (resizeEvent >= 0) {
+    const std::uint64_t one = 1;
+    ssize_t written = write(resizeEvent, &one, sizeof one);
+    static_cast<void>(written);
   }
 }
 
@@ -239,8 +242,11 @@ bool TerminalMode::enter() {
   if (saved.active) {
     return true;
   }
-  if (!resized) {
-    resized = new plat::kernel::Signal(false);
+  if (resizeEvent < 0) {
+    resizeEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (resizeEvent < 0) {
+      return false;
+    }
   }
   if (tcgetattr(STDOUT_FILENO, &saved.mode) != 0) {
     return false;
@@ -302,8 +308,11 @@ bool TerminalMode::active() { return saved.active != 0; }
 
 bool TerminalMode::colours() { return colourful; }
 
-int TerminalMode::resizeFd() { return resized ? resized->fd() : -1; }
+int TerminalMode::resizeFd() { return resizeEvent; }
 
-bool TerminalMode::takeResize() { return resized && resized->take(); }
+bool TerminalMode::takeResize() {
+  std::uint64_t count = 0;
+  return resizeEvent >= 0 && read(resizeEvent, &count, sizeof count) == sizeof count;
+}
 
 }  // namespace plat::window::terminal
