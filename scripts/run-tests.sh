@@ -8,6 +8,9 @@ build=$1
 jobs=$2
 shift 2
 cd "$build"
+# The tests run as from a shell, not as part of the make that started them: a test that runs make
+# itself must not inherit this make's command-line variables (SANITIZE=...) or its job server.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 if [ "${V:-0}" = 1 ]; then
   exec ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
 fi
