@@ -10,11 +10,13 @@ from weston import Weston
 
 class WaylandDesktop(Desktop):
     """keyboard: weston with a seat that has a keyboard (weston.py says how); else headless,
-    with no seat."""
+    with no seat. interface: GNOME's interface settings ({"text-scaling-factor": "1.5"}, values
+    in GVariant text), which is where GTK under Wayland takes the desktop's text from; none for
+    their defaults."""
 
-    def __init__(self, keyboard=False):
+    def __init__(self, keyboard=False, interface=None):
         super().__init__()
-        self.keyboard = keyboard
+        self.keyboard, self.interface = keyboard, dict(interface or {})
 
     def _start_display(self, env):
         self.weston = Weston(env, self.tmp, keyboard=self.keyboard)
@@ -22,8 +24,17 @@ class WaylandDesktop(Desktop):
         env.pop("DISPLAY", None)
         # The test reads the programs through the accessibility bus alone, never through X.
         os.environ.pop("DISPLAY", None)
-        # ... and reads GNOME's interface settings as its programs do (their defaults).
+        if self.interface:
+            # GSettings' key file backend, read by every program of the desktop (the test too).
+            folder = os.path.join(env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "keyfile"), "w") as f:
+                f.write("[org/gnome/desktop/interface]\n" +
+                        "".join(f"{k}={v}\n" for k, v in self.interface.items()))
+            env["GSETTINGS_BACKEND"] = "keyfile"
+        # ... and reads GNOME's interface settings as its programs do.
         os.environ["GSETTINGS_BACKEND"] = env["GSETTINGS_BACKEND"]
+        os.environ["XDG_CONFIG_HOME"] = env["XDG_CONFIG_HOME"]
 
     def _join_display(self):
         pass

@@ -23,7 +23,7 @@ from gi.repository import Gio  # noqa: E402
 import bus  # noqa: E402
 from bare_window import expect_no_more_than_bare, messages_of_bare_window  # noqa: E402
 from dialog_test import (BUTTON_RECT, CANCELLED, CAPTION, DEFAULT_DESKTOP_POINTS, LABEL_RECT, OFF, ON,  # noqa: E402
-                         TEMPLATE_FONT, TEMPLATE_SIZE, Run, expect_button_ready)
+                         TEMPLATE_FONT, TEMPLATE_SIZE, Run, expect_button_ready, expect_texts_fit)
 from dialog_units import DialogUnits  # noqa: E402
 from processes import TestFailure, check  # noqa: E402
 from radios import RADIOS  # noqa: E402
@@ -165,12 +165,17 @@ def seatless(run):
 
 
 def keyboard(run):
-    """On weston with a keyboard: the new window has the focus on its default button, Space and
-    Enter press it, an outside switch is followed, Esc closes the dialog."""
+    """On weston with a keyboard: the new window has the focus on its default button, Tab keeps
+    it there (the title bar's close button is no tab stop of the dialog), Space and Enter press
+    it, an outside switch is followed, Esc closes the dialog."""
+    import pyatspi
     run.expect_texts(ON, "radio on at start")
     expect_wayland_window(run)
     expect_button_ready(run)
+    run.key("Tab")
     run.act_and_follow(lambda: run.key("space"), OFF)
+    run.dialog.button.clear_cache()
+    check(run.dialog.button_states().contains(pyatspi.STATE_FOCUSED), "the button lost the focus to Tab")
     run.radio.expect(False, "after Space on Disable")
     run.act_and_follow(lambda: run.key("Return"), ON)
     run.radio.expect(True, "after Enter on Enable")
@@ -179,10 +184,25 @@ def keyboard(run):
     run.expect_exit(CANCELLED, "after Esc")
 
 
-# name: (weston with a keyboard, the scenario)
+def large_text(run):
+    """GNOME's text scaling, which reaches GTK under Wayland through GSettings (no XSETTINGS
+    there): the window and its controls grow with it, and both texts still fit either way."""
+    run.expect_texts(ON, "radio on at start")
+    expect_wayland_window(run)
+    expect_texts_fit(run, wayland_template_units())
+    run.screenshot()
+    run.act_and_follow(lambda: run.radio.switch(False), OFF)
+    expect_texts_fit(run, wayland_template_units())
+    run.close_by_title_bar()
+    run.expect_exit(CANCELLED, "after the title bar's close button")
+
+
+# name: (the desktop (WaylandDesktop's arguments), the scenario)
 SCENARIOS = {
-    "seatless": (False, seatless),
-    "keyboard": (True, keyboard),
+    "seatless": ({}, seatless),
+    "keyboard": ({"keyboard": True}, keyboard),
+    "text-scaling": ({"interface": {"text-scaling-factor": "1.5"}}, large_text),
+    "large-text": ({"interface": {"font-name": "'Cantarell 16'"}}, large_text),
 }
 
 
@@ -197,8 +217,8 @@ def main():
     # ctest ends a test that overruns with a signal: clean up as on any other failure.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
-    with_keyboard, scenario = SCENARIOS[args.scenario]
-    with WaylandDesktop(keyboard=with_keyboard) as desktop:
+    desktop_kind, scenario = SCENARIOS[args.scenario]
+    with WaylandDesktop(**desktop_kind) as desktop:
         radio = RADIOS[args.radio](desktop.tmp, desktop.env, args.tool)
         desktop.keep(radio)
         check(radio.is_on(), "the radio is not on as the scenario starts")
