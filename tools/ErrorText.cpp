@@ -16,6 +16,7 @@ constexpr Words kWords[] = {
     {ERROR_PRIVILEGE_NOT_HELD, "not allowed to unblock the radio", "/dev/rfkill: not writable"},
     {ERROR_DEVICE_NOT_CONNECTED, "no Bluetooth adapter", "no org.bluez.Adapter1"},
     {ERROR_SERVICE_NOT_ACTIVE, "the Bluetooth service (bluetoothd) is not running", "org.bluez: no owner"},
+    {ERROR_SERVICE_REQUEST_TIMEOUT, "the system bus does not answer", "system bus: no reply within the budget"},
     {ERROR_NOT_READY, "the Bluetooth service (bluetoothd) is still starting", "org.bluez: adapters not listed yet"},
     {ERROR_BUSY, "the radio is busy with another change", "EBUSY"},
     {ERROR_TIMEOUT, "the radio did not answer in time", "ETIMEDOUT"},

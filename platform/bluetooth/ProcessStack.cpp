@@ -1,13 +1,15 @@
 #include "ProcessStack.h"
 
 #include <atomic>
-#include <cstdio>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "BackendRegistry.h"
 #include "ChoiceReport.h"
+#include "CreationWait.h"
 
 namespace plat::bluetooth {
 
@@ -17,49 +19,51 @@ std::mutex g_mutex;
 std::atomic<Stack*> g_stack{nullptr};
 bool g_exitHandlerRegistered = false;
 
-// The stack being made at process start, on a thread of its own; guarded by g_mutex. The thread leaves
-// its result in g_madeEarly and what the choice had to say in g_earlyNote, both read only after joining it.
+// The thread making the stack's backend (guarded by g_mutex), and whether it is done (by g_makerMutex).
 std::thread* g_maker = nullptr;
-Stack* g_madeEarly = nullptr;
-std::string* g_earlyNote = nullptr;
+std::mutex g_makerMutex;
+std::condition_variable g_makerChanged;
+bool g_makerDone = false;
 
-// The stack on the backend chosen now; what the choice has to say is added to note.
-Stack* makeStack(std::string& note) {
+void makeBackendFor(Stack* stack) {
   BackendChoice choice = backends::chooseFromEnvironment(kBackendArea, backendRegistry());
+  std::string note;
   reportChoice(choice, note);
-  return new Stack(std::move(choice.backend));
+  stack->attach(std::move(choice.backend), std::move(note));
+  std::lock_guard<std::mutex> lock(g_makerMutex);
+  g_makerDone = true;
+  g_makerChanged.notify_all();
 }
 
-void tell(const std::string& note) {
-  std::fputs(note.c_str(), stderr);
-  std::fflush(stderr);
-}
-
-// Waits for the stack begun at process start and publishes it; says now what its choice had to say, so
-// the line comes when the radio is first used, as it does for a stack made on first use.
-void finishEarlyStackLocked(bool say) {
+// With g_mutex held: waits for the maker at most until the deadline; joined when it is done, else left
+// to end on its own (the stack it will attach to is never deleted while the process runs).
+void letGoOfMakerLocked(std::chrono::steady_clock::time_point deadline) {
   if (g_maker == nullptr) {
     return;
   }
-  g_maker->join();
+  bool done = deadline == std::chrono::steady_clock::time_point::max();
+  if (!done) {
+    std::unique_lock<std::mutex> lock(g_makerMutex);
+    done = g_makerChanged.wait_until(lock, deadline, [] { return g_makerDone; });
+  }
+  if (done) {
+    g_maker->join();
+  } else {
+    g_maker->detach();
+  }
   delete g_maker;
   g_maker = nullptr;
-  if (say) {
-    tell(*g_earlyNote);
-  }
-  delete g_earlyNote;
-  g_earlyNote = nullptr;
-  g_stack.store(g_madeEarly, std::memory_order_release);
-  g_madeEarly = nullptr;
 }
 
 // The stack itself is never deleted: a thread that outlives main may still call the platform while the
 // process exits. Only its backend goes, here, so that no backend thread is still running (and reporting)
-// while the run time tears down the process. A stack still being made is waited for first.
+// while the run time tears down the process. A backend still being made is told to give up, and waited
+// for only briefly: a leaving process has no use for a radio that does not answer.
 void stopBackendAtExit() {
+  creation::abandon();
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    finishEarlyStackLocked(false);
+    letGoOfMakerLocked(std::chrono::steady_clock::now() + kExitWait);
   }
   if (Stack* stack = g_stack.load()) {
     stack->shutdown();
@@ -73,18 +77,27 @@ void registerExitHandlerLocked() {
   }
 }
 
+Stack* beginLocked(bool windowProgram) {
+  // Made here, before the exit handler is registered, so that the registry outlives it.
+  backendRegistry();
+  registerExitHandlerLocked();
+  auto* stack = new Stack(Stack::Pending{std::chrono::steady_clock::now() + kCreationBudget, windowProgram});
+  g_stack.store(stack, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(g_makerMutex);
+    g_makerDone = false;
+  }
+  g_maker = new std::thread([stack] { makeBackendFor(stack); });
+  return stack;
+}
+
 }  // namespace
 
 void startProcessStack() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_stack.load(std::memory_order_relaxed) != nullptr || g_maker != nullptr) {
-    return;
+  if (g_stack.load(std::memory_order_relaxed) == nullptr) {
+    beginLocked(true);
   }
-  // Made here, before the exit handler is registered, so that the registry outlives it.
-  backendRegistry();
-  registerExitHandlerLocked();
-  g_earlyNote = new std::string;
-  g_maker = new std::thread([] { g_madeEarly = makeStack(*g_earlyNote); });
 }
 
 Stack& processStack() {
@@ -92,21 +105,14 @@ Stack& processStack() {
     return *stack;
   }
   std::lock_guard<std::mutex> lock(g_mutex);
-  finishEarlyStackLocked(true);
   Stack* stack = g_stack.load(std::memory_order_relaxed);
-  if (stack == nullptr) {
-    std::string note;
-    stack = makeStack(note);
-    tell(note);
-    registerExitHandlerLocked();
-    g_stack.store(stack, std::memory_order_release);
-  }
-  return *stack;
+  return stack != nullptr ? *stack : *beginLocked(false);
 }
 
 void replaceProcessStack(std::unique_ptr<Backend> backend) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  finishEarlyStackLocked(false);
+  // A test that replaces the stack waits for the one being made: it must not attach to a deleted stack.
+  letGoOfMakerLocked(std::chrono::steady_clock::time_point::max());
   delete g_stack.exchange(nullptr);
   g_stack.store(new Stack(std::move(backend)), std::memory_order_release);
   registerExitHandlerLocked();

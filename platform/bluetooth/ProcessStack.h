@@ -7,16 +7,26 @@
 
 namespace plat::bluetooth {
 
-// Begins making the process's stack on a thread of its own: the choice of backend and the backend's
-// first read of the radio go on while the caller does other work (the window system's start). Called once
-// at process start; does nothing when the stack exists or is being made already.
+// Begins the process's stack, its backend being made on a thread of its own: the choice of backend and
+// the backend's first read of the radio go on while the caller does other work (the window system's
+// start). Called once at the start of a window program; its Bluetooth calls then wait at most
+// Stack::kWindowWait for a backend still being made (see Stack::Pending). Does nothing when the stack
+// exists already.
 void startProcessStack();
 
-// The process's stack: the one begun by startProcessStack (waited for if still being made), else made
-// now, on the backend that RADIOLET_RADIO and the registry choose. Either way the choice's line on
-// standard error, if any, comes at this first use. Thread-safe. It lives until the process ends; its
-// backend is stopped when exit begins.
+// The process's stack: the one begun by startProcessStack, else begun now the same way, for a program
+// whose calls wait the whole budget of the backend's creation. What the choice has to say, if anything,
+// is said at the first call that finds the backend there. Thread-safe. It lives until the process ends;
+// its backend is stopped when exit begins, and a backend still being made is not waited for then beyond
+// kExitWait.
 Stack& processStack();
+
+// How long the process's exit waits for a backend still being made, once it has told it to give up.
+inline constexpr std::chrono::milliseconds kExitWait{100};
+
+// How long a backend's creation may take in all before the stack says no radio: its wait for the
+// radio's answer, and a little for its own work.
+inline constexpr std::chrono::milliseconds kCreationBudget{2500};
 
 // Replaces the process's stack by one on the given backend (null: no radio). For tests only: no other
 // thread may be inside a stack call while it runs.

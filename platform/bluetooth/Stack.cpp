@@ -1,9 +1,24 @@
 #include "Stack.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "Faults.h"
+#include "kernel/WindowOwners.h"
 #include "platform/bluetooth.h"
 
 namespace plat::bluetooth {
+
+namespace {
+
+void tell(const std::string& note) {
+  if (!note.empty()) {
+    std::fputs(note.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace
 
 Stack::Stack(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {
   if (m_backend) {
@@ -12,24 +27,81 @@ Stack::Stack(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {
   }
 }
 
+Stack::Stack(Pending pending)
+    : m_pending(true), m_windowProgram(pending.windowProgram), m_creationDeadline(pending.creationDeadline) {}
+
 Stack::~Stack() { shutdown(); }
 
-int Stack::getMode(DWORD& mode) {
-  std::shared_lock<std::shared_mutex> lock(m_backendMutex);
-  if (!m_backend) {
-    return static_cast<int>(ERROR_DEV_NOT_EXIST);
+void Stack::attach(std::unique_ptr<Backend> backend, std::string note) {
+  {
+    std::unique_lock<std::shared_mutex> lock(m_backendMutex);
+    {
+      std::lock_guard<std::mutex> attach(m_attachMutex);
+      if (m_closed) {
+        // Too late: the process is leaving. The backend goes now, outside every lock but this one.
+        m_pending = false;
+        m_attached.notify_all();
+      } else {
+        m_backend = std::move(backend);
+      }
+    }
+    if (m_backend) {
+      // Under the lock, so no call reaches the backend before it has started.
+      m_backend->start([this](bool on) { onPower(on); });
+    }
   }
+  backend.reset();
+  std::lock_guard<std::mutex> attach(m_attachMutex);
+  if (!m_pending) {
+    return;
+  }
+  m_pending = false;
+  if (m_called) {
+    tell(note);
+  } else {
+    m_note = std::move(note);
+  }
+  m_attached.notify_all();
+}
+
+void Stack::awaitBackend() {
+  std::unique_lock<std::mutex> lock(m_attachMutex);
+  if (m_pending) {
+    Clock::time_point deadline = m_creationDeadline;
+    if (m_windowProgram || kernel::thisThreadOwnsWindows()) {
+      deadline = std::min(deadline, Clock::now() + kWindowWait);
+    }
+    m_attached.wait_until(lock, deadline, [this] { return !m_pending; });
+  }
+  if (!m_called) {
+    m_called = true;
+    tell(m_note);
+    m_note.clear();
+  }
+}
+
+int Stack::getMode(DWORD& mode) {
+  awaitBackend();
+  std::shared_lock<std::shared_mutex> lock(m_backendMutex);
+  int result = static_cast<int>(ERROR_DEV_NOT_EXIST);
   // The backend is asked without m_edgeMutex: its own thread may be reporting an edge under its locks.
   std::uint64_t edgesBefore = 0;
   {
     std::lock_guard<std::mutex> edges(m_edgeMutex);
     edgesBefore = m_edges;
   }
-  const int result = m_backend->getMode(mode);
+  if (m_backend) {
+    result = m_backend->getMode(mode);
+  }
+  std::lock_guard<std::mutex> edges(m_edgeMutex);
   if (result == static_cast<int>(ERROR_SUCCESS)) {
-    std::lock_guard<std::mutex> edges(m_edgeMutex);
-    m_lastRead = mode != BTH_POWER_OFF;
+    m_told = mode != BTH_POWER_OFF;
+    m_toldByFailure = false;
     m_edgesBeforeRead = edgesBefore;
+  } else {
+    // A reader that could not read shows the radio off: what it is told from now on is measured by that.
+    m_told = false;
+    m_toldByFailure = true;
   }
   return result;
 }
@@ -38,6 +110,7 @@ int Stack::setMode(DWORD mode) {
   if (mode > BTH_DISCOVERABLE) {
     return static_cast<int>(ERROR_INVALID_PARAMETER);
   }
+  awaitBackend();
   std::shared_lock<std::shared_mutex> lock(m_backendMutex);
   if (!m_backend) {
     return static_cast<int>(ERROR_DEV_NOT_EXIST);
@@ -54,10 +127,18 @@ HANDLE Stack::requestNotifications(DWORD eventClass, HANDLE queue) {
     SetLastError(error);
     return nullptr;
   }
+  awaitBackend();
   {
     // Without a radio no event will ever come; saying so lets a watcher stop instead of waiting forever.
+    // A backend still being made may yet be one: the queue is taken and follows it once it is there.
+    // Pending is looked at first: attach() sets the backend before it clears it.
+    bool pending = false;
+    {
+      std::lock_guard<std::mutex> attach(m_attachMutex);
+      pending = m_pending;
+    }
     std::shared_lock<std::shared_mutex> lock(m_backendMutex);
-    if (!m_backend) {
+    if (!m_backend && !pending) {
       SetLastError(ERROR_DEV_NOT_EXIST);
       return nullptr;
     }
@@ -73,15 +154,22 @@ HANDLE Stack::requestNotifications(DWORD eventClass, HANDLE queue) {
 }
 
 void Stack::reportMissedEdge(HANDLE notification) {
-  // Nothing missed when no edge came since just before the read, whatever the two say: a read that is
-  // ahead of the backend's report has that report (and its edge) still to come.
-  if (!m_lastRead || !m_on || *m_lastRead == *m_on || m_edges == m_edgesBeforeRead) {
+  if (!m_on || !m_told || *m_on == *m_told) {
+    return;
+  }
+  // A read that succeeded with no edge since just before it is ahead of the backend's report, which (with
+  // its edge) is still to come.
+  if (!m_toldByFailure && m_edges == m_edgesBeforeRead) {
     return;
   }
   BTEVENT event{};
   event.dwEventId = *m_on ? BTE_STACK_UP : BTE_STACK_DOWN;
-  // A queue that cannot take it loses it, as it would lose any event.
-  (void)m_notifications.writeTo(notification, &event, sizeof(event));
+  // A queue that cannot take it loses it, as it would lose any event; the next registration gets it then.
+  if (m_notifications.writeTo(notification, &event, sizeof(event))) {
+    m_told = *m_on;
+    m_toldByFailure = false;
+    m_edgesBeforeRead = m_edges;
+  }
 }
 
 bool Stack::stopNotifications(HANDLE notification) {
@@ -95,6 +183,10 @@ bool Stack::stopNotifications(HANDLE notification) {
 }
 
 void Stack::shutdown() {
+  {
+    std::lock_guard<std::mutex> attach(m_attachMutex);
+    m_closed = true;
+  }
   std::unique_lock<std::shared_mutex> lock(m_backendMutex);
   // The backend joins its threads here; they may be reporting an edge, which takes only m_edgeMutex.
   m_backend.reset();
@@ -102,8 +194,11 @@ void Stack::shutdown() {
 
 void Stack::onPower(bool on) {
   std::lock_guard<std::mutex> lock(m_edgeMutex);
-  // The first report is the state at start: what later edges are measured against, not an event.
-  const bool edge = m_on.has_value() && *m_on != on;
+  // The first report is the state at start: what later edges are measured against, not an event. Unless
+  // the process was told otherwise already (a read that gave up on a backend still being made): that
+  // difference is news to every queue registered meanwhile.
+  const bool first = !m_on.has_value();
+  const bool edge = first ? m_told.has_value() && *m_told != on : *m_on != on;
   m_on = on;
   if (!edge) {
     return;
@@ -111,7 +206,11 @@ void Stack::onPower(bool on) {
   ++m_edges;
   BTEVENT event{};
   event.dwEventId = on ? BTE_STACK_UP : BTE_STACK_DOWN;
-  m_notifications.write(&event, sizeof(event));
+  if (m_notifications.write(&event, sizeof(event)) > 0) {
+    m_told = on;
+    m_toldByFailure = false;
+    m_edgesBeforeRead = m_edges;
+  }
 }
 
 }  // namespace plat::bluetooth

@@ -16,6 +16,7 @@
 #include "DrivenBackend.h"
 #include "EventQueue.h"
 #include "NamedCase.h"
+#include "bluetooth/Stack.h"
 #include "bluetooth/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
@@ -312,19 +313,218 @@ INSTANTIATE_TEST_SUITE_P(
         MissedEdgeCase{"NoReadIsNothingToCompare", true, std::nullopt, {false}, {}, {}}),
     radiolet::test::caseName);
 
-TEST_F(StackTest, AFailedReadIsNoRead) {
+struct FailedReadCase : radiolet::test::NamedCase {
+  bool initialOn;
+  // A read that succeeds first (its mode), or none.
+  std::optional<DWORD> goodRead;
+  std::vector<bool> reportsBeforeFailure;
+  std::vector<bool> reportsAfterFailure;  // before the registration
+  std::vector<DWORD> events;              // in the new queue
+};
+class StackFailedReadTest : public StackTest, public ::testing::WithParamInterface<FailedReadCase> {};
+
+// A reader that cannot read shows the radio off; the queue it then registers starts with the up edge when
+// the radio is up by then, and only then.
+TEST_P(StackFailedReadTest, AFailedReadShowsOffAndTheRegistrationGetsTheUpEdge) {
+  const FailedReadCase& c = GetParam();
+  auto backend = useDrivenBackend(c.initialOn, c.goodRead.value_or(BTH_POWER_OFF));
+  DWORD mode = 0;
+  if (c.goodRead) {
+    ASSERT_EQ(BthGetMode(&mode), 0);
+  }
+  for (bool on : c.reportsBeforeFailure) {
+    backend->report(on);
+  }
+  {
+    std::lock_guard<std::mutex> lock(backend->mutex);
+    backend->getResult = static_cast<int>(ERROR_NOT_READY);
+  }
+  ASSERT_NE(BthGetMode(&mode), 0);
+  for (bool on : c.reportsAfterFailure) {
+    backend->report(on);
+  }
+  EventQueue queue;
+  EXPECT_EQ(queue.drain(), c.events);
+  // Given once: a later registration with no change since is told nothing again.
+  EventQueue later;
+  EXPECT_TRUE(later.drain().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, StackFailedReadTest,
+    ::testing::Values(FailedReadCase{"CameUpAfterIt", false, std::nullopt, {}, {true}, {BTE_STACK_UP}},
+                      FailedReadCase{"UpAllAlong", true, std::nullopt, {}, {}, {BTE_STACK_UP}},
+                      FailedReadCase{"OffAllAlong", false, std::nullopt, {}, {}, {}},
+                      FailedReadCase{"UpAndDownAgain", false, std::nullopt, {}, {true, false}, {}},
+                      // The failed read is the latest: it showed off, which the radio is.
+                      FailedReadCase{"WentDownBeforeItAfterAGoodRead", true, BTH_DISCOVERABLE, {false}, {}, {}},
+                      FailedReadCase{"UpAgainAfterIt", true, BTH_DISCOVERABLE, {false}, {true}, {BTE_STACK_UP}}),
+    radiolet::test::caseName);
+
+struct LaterRegistrationCase : radiolet::test::NamedCase {
+  // After a read of an on radio and a first registration: the reports while it is registered, then after
+  // it stopped, before the next registration.
+  std::vector<bool> whileRegistered;
+  std::vector<bool> afterStop;
+  std::vector<DWORD> firstEvents;
+  std::vector<DWORD> laterEvents;
+};
+class StackLaterRegistrationTest : public StackTest, public ::testing::WithParamInterface<LaterRegistrationCase> {};
+
+// An edge is given to a later registration only when no queue was registered when it happened: one that
+// reached a queue is not news to the next reader.
+TEST_P(StackLaterRegistrationTest, IsGivenOnlyTheEdgesNoQueueGot) {
+  const LaterRegistrationCase& c = GetParam();
   auto backend = useDrivenBackend(true, BTH_DISCOVERABLE);
   DWORD mode = 0;
   ASSERT_EQ(BthGetMode(&mode), 0);
-  backend->report(false);
+  std::vector<DWORD> first;
   {
-    std::lock_guard<std::mutex> lock(backend->mutex);
-    backend->getResult = static_cast<int>(ERROR_GEN_FAILURE);
+    EventQueue queue;
+    for (bool on : c.whileRegistered) {
+      backend->report(on);
+    }
+    first = queue.drain();
   }
-  ASSERT_NE(BthGetMode(&mode), 0);
-  // The last read that succeeded said on: the edge down since then is still the news.
-  EventQueue queue;
-  EXPECT_EQ(queue.drain(), std::vector<DWORD>{BTE_STACK_DOWN});
+  for (bool on : c.afterStop) {
+    backend->report(on);
+  }
+  EventQueue later;
+  EXPECT_EQ(first, c.firstEvents);
+  EXPECT_EQ(later.drain(), c.laterEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StackLaterRegistrationTest,
+    ::testing::Values(
+        LaterRegistrationCase{"OneChangeThenNone", {false}, {}, {BTE_STACK_DOWN}, {}},
+        LaterRegistrationCase{"NoChangeWhileRegistered", {}, {false}, {}, {BTE_STACK_DOWN}},
+        LaterRegistrationCase{"ChangedBackWhileNoneWasRegistered", {false}, {true}, {BTE_STACK_DOWN}, {BTE_STACK_UP}},
+        LaterRegistrationCase{"ChangedTwiceWhileNoneWasRegistered", {false}, {true, false}, {BTE_STACK_DOWN}, {}}),
+    radiolet::test::caseName);
+
+}  // namespace
+
+namespace {
+
+using plat::bluetooth::Stack;
+using radiolet::test::DrivenBackend;
+
+// A queue read end for stack events, registered with the given stack (not the process's).
+struct OwnQueue {
+  explicit OwnQueue(Stack& stack) : stack(stack) {
+    MSGQUEUEOPTIONS options{sizeof(MSGQUEUEOPTIONS), MSGQUEUE_NOPRECOMMIT, 0, sizeof(BTEVENT), TRUE};
+    queue = CreateMsgQueue(nullptr, &options);
+    notification = stack.requestNotifications(BTE_CLASS_STACK, queue);
+  }
+  ~OwnQueue() {
+    stack.stopNotifications(notification);
+    CloseMsgQueue(queue);
+  }
+  // The next event's id within the deadline, or 0.
+  DWORD next() {
+    BTEVENT event{};
+    DWORD bytes = 0;
+    DWORD flags = 0;
+    const DWORD ms = static_cast<DWORD>(std::chrono::milliseconds(radiolet::test::kDeadline).count());
+    return ReadMsgQueue(queue, &event, sizeof(event), &bytes, ms, &flags) ? event.dwEventId : 0;
+  }
+  bool empty() {
+    BTEVENT event{};
+    DWORD bytes = 0;
+    DWORD flags = 0;
+    return !ReadMsgQueue(queue, &event, sizeof(event), &bytes, 0, &flags);
+  }
+  Stack& stack;
+  HANDLE queue = nullptr;
+  HANDLE notification = nullptr;
+};
+
+std::unique_ptr<DrivenBackend> drivenBackend(bool on, DWORD mode, std::shared_ptr<DrivenBackend::State>* state) {
+  auto shared = std::make_shared<DrivenBackend::State>();
+  shared->initialOn = on;
+  shared->mode = mode;
+  if (state != nullptr) {
+    *state = shared;
+  }
+  return std::make_unique<DrivenBackend>(shared);
+}
+
+Stack::Pending pendingFor(std::chrono::milliseconds creation, bool windowProgram) {
+  return Stack::Pending{Stack::Clock::now() + creation, windowProgram};
+}
+
+// A window program never waits for a backend that is still being made: its read finds no radio (its
+// dialog shows off), its queue is taken all the same, and the radio's state reaches it once the backend
+// is there.
+TEST(PendingStackTest, AWindowProgramsReadGivesUpAndItsQueueGetsTheStateOnceTheBackendIsThere) {
+  for (const bool on : {true, false}) {
+    Stack stack(pendingFor(std::chrono::hours(1), true));
+    DWORD mode = 7;
+    EXPECT_EQ(stack.getMode(mode), static_cast<int>(ERROR_DEV_NOT_EXIST));
+    OwnQueue queue(stack);
+    ASSERT_NE(queue.notification, nullptr) << "a backend still being made refused the registration";
+    stack.attach(drivenBackend(on, on ? BTH_DISCOVERABLE : BTH_POWER_OFF, nullptr), {});
+    if (on) {
+      EXPECT_EQ(queue.next(), BTE_STACK_UP);
+    }
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(stack.getMode(mode), 0);
+    EXPECT_EQ(mode, on ? BTH_DISCOVERABLE : BTH_POWER_OFF);
+  }
+}
+
+// Registered after the backend came, the queue starts with the up edge the read that gave up missed.
+TEST(PendingStackTest, AQueueRegisteredAfterTheBackendCameStartsWithTheStateTheReadMissed) {
+  Stack stack(pendingFor(std::chrono::hours(1), true));
+  DWORD mode = 0;
+  EXPECT_EQ(stack.getMode(mode), static_cast<int>(ERROR_DEV_NOT_EXIST));
+  stack.attach(drivenBackend(true, BTH_DISCOVERABLE, nullptr), {});
+  OwnQueue queue(stack);
+  EXPECT_EQ(queue.next(), BTE_STACK_UP);
+  EXPECT_TRUE(queue.empty());
+}
+
+// A program without windows (radiolet-radio) waits for the backend being made, and reads it.
+TEST(PendingStackTest, AProgramWithoutWindowsWaitsForTheBackend) {
+  Stack stack(pendingFor(std::chrono::hours(1), false));
+  auto reading = std::async(std::launch::async, [&] {
+    DWORD mode = 7;
+    const int result = stack.getMode(mode);
+    return std::make_pair(result, mode);
+  });
+  stack.attach(drivenBackend(true, BTH_CONNECTABLE, nullptr), {});
+  ASSERT_EQ(reading.wait_for(radiolet::test::kDeadline), std::future_status::ready);
+  EXPECT_EQ(reading.get(), std::make_pair(0, BTH_CONNECTABLE));
+}
+
+// A backend not made within the creation's budget is no radio, for every call; a radio chosen as none is
+// the same.
+TEST(PendingStackTest, NoBackendInTheBudgetOrNoneAtAllIsNoRadio) {
+  for (const bool attachNone : {false, true}) {
+    Stack stack(pendingFor(attachNone ? std::chrono::hours(1) : std::chrono::milliseconds(0), false));
+    if (attachNone) {
+      stack.attach(nullptr, {});
+    }
+    DWORD mode = 0;
+    EXPECT_EQ(stack.getMode(mode), static_cast<int>(ERROR_DEV_NOT_EXIST));
+    EXPECT_EQ(stack.setMode(BTH_POWER_OFF), static_cast<int>(ERROR_DEV_NOT_EXIST));
+    if (attachNone) {
+      OwnQueue queue(stack);
+      EXPECT_EQ(queue.notification, nullptr);
+      EXPECT_EQ(GetLastError(), ERROR_DEV_NOT_EXIST);
+    }
+  }
+}
+
+// A backend that comes once the stack has been shut down (the process is leaving) is stopped at once.
+TEST(PendingStackTest, ABackendAttachedAfterShutdownIsStoppedAtOnce) {
+  Stack stack(pendingFor(std::chrono::hours(1), false));
+  stack.shutdown();
+  std::shared_ptr<DrivenBackend::State> state;
+  stack.attach(drivenBackend(true, BTH_DISCOVERABLE, &state), {});
+  std::lock_guard<std::mutex> lock(state->mutex);
+  EXPECT_TRUE(state->destroyed);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "../CreationWait.h"
 #include "BluezWatcher.h"
+#include "BusConnect.h"
 #include "LoopThread.h"
 #include "kernel/WindowOwners.h"
 #include "platform/bluetooth.h"
@@ -11,30 +13,39 @@ namespace plat::bluetooth::bluez {
 
 BluezBackend::BluezBackend(std::string address) : m_loop(std::make_unique<LoopThread>()) {
   auto onStart = [this, address = std::move(address)] {
-    m_watcher = std::make_unique<BluezWatcher>(
-        m_view, [this] { notifyListener(); },
-        [this](bool activatable) {
-          std::lock_guard<std::mutex> lock(m_answerMutex);
-          m_answered = true;
-          m_activatable = activatable;
-          m_answerChanged.notify_all();
-        });
-    std::string why;
-    const bool opened = m_watcher->open(address, why);
-    if (!opened) {
-      m_watcher.reset();
-    }
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    m_busError = why;
-    m_opened = true;
-    m_busFailed = !opened;
-    m_answerChanged.notify_all();
+    // The connect goes on while the loop runs: a bus that never answers holds neither the loop nor a stop.
+    m_connect = std::make_unique<BusConnect>(address, [this](GDBusConnection* connection, const std::string& why) {
+      if (connection != nullptr) {
+        m_watcher = std::make_unique<BluezWatcher>(
+            m_view, [this] { notifyListener(); },
+            [this](bool activatable) {
+              std::lock_guard<std::mutex> lock(m_answerMutex);
+              m_answered = true;
+              m_activatable = activatable;
+              m_answerChanged.notify_all();
+            });
+        m_watcher->open(connection);
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_answerMutex);
+        m_busError = why;
+        m_opened = true;
+        m_busFailed = connection == nullptr;
+        m_answerChanged.notify_all();
+      }
+      // A bus that answers after a read gave up on it: what it says now is news.
+      notifyListener();
+    });
   };
   auto onStop = [this] {
     {
       // Calls cancelled now complete their requests; none of them may start another switch.
       std::lock_guard<std::mutex> lock(m_windowSwitchMutex);
       m_closing = true;
+    }
+    if (m_connect) {
+      m_connect->cancel(m_loop->context());
+      m_connect.reset();
     }
     if (m_watcher) {
       m_watcher->close(m_loop->context());
@@ -75,12 +86,13 @@ std::string BluezBackend::busError() {
 
 BluezBackend::Answer BluezBackend::waitForAnswer(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(m_answerMutex);
-  m_answerChanged.wait_until(lock, deadline, [this] { return m_busFailed || m_answered; });
-  if (m_busFailed || !m_opened) {
+  creation::waitUntil(lock, m_answerChanged, deadline, [this] { return m_busFailed || m_answered; });
+  if (m_busFailed) {
     return Answer::NoBus;
   }
   if (!m_answered) {
-    return Answer::Silent;
+    // Connected or not, a bus that has not told whether org.bluez runs has not answered.
+    return m_opened && m_view.service() != ServiceState::Absent ? Answer::Silent : Answer::BusSilent;
   }
   if (m_view.service() == ServiceState::Absent) {
     return m_activatable ? Answer::NotRunning : Answer::NotInstalled;
@@ -94,7 +106,18 @@ void BluezBackend::start(PowerListener listener) {
   m_listener(m_view.radioOn());
 }
 
-int BluezBackend::getMode(DWORD& mode) { return m_view.mode(mode); }
+int BluezBackend::getMode(DWORD& mode) {
+  if (!busAnswered()) {
+    return static_cast<int>(ERROR_SERVICE_REQUEST_TIMEOUT);
+  }
+  return m_view.mode(mode);
+}
+
+bool BluezBackend::busAnswered() {
+  std::lock_guard<std::mutex> lock(m_answerMutex);
+  // Not connected yet, or connected without a word on org.bluez: the bus itself is what is silent.
+  return m_busFailed || m_answered || (m_opened && m_view.service() != ServiceState::Absent);
+}
 
 int BluezBackend::setMode(DWORD mode) {
   if (mode > BTH_DISCOVERABLE) {
@@ -117,7 +140,7 @@ void BluezBackend::post(std::shared_ptr<ModeRequest> request) {
     if (m_watcher) {
       m_watcher->setMode(request);
     } else {
-      request->complete(static_cast<int>(ERROR_SERVICE_NOT_ACTIVE));
+      request->complete(static_cast<int>(busAnswered() ? ERROR_SERVICE_NOT_ACTIVE : ERROR_SERVICE_REQUEST_TIMEOUT));
     }
   };
   if (m_loop->onLoopThread()) {

@@ -16,12 +16,13 @@ namespace plat::bluetooth::bluez {
 
 // Both hold GLib types, which stay out of this header: the stack's registry includes it.
 class BluezWatcher;
+class BusConnect;
 class LoopThread;
 
 class BluezBackend final : public Backend {
  public:
   // How far the service had got when waitForAnswer returned.
-  enum class Answer { NoBus, NotInstalled, NotRunning, Ready, Silent };
+  enum class Answer { NoBus, BusSilent, NotInstalled, NotRunning, Ready, Silent };
 
   // Connects to the bus at address on the loop thread and starts following org.bluez there.
   explicit BluezBackend(std::string address);
@@ -30,8 +31,9 @@ class BluezBackend final : public Backend {
   // loop thread. A user who presses and closes the window at once gets the radio the press asked for.
   ~BluezBackend() override;
 
-  // Blocks until the bus and the service have answered (or not), at most until the deadline. NoBus: the
-  // bus cannot be reached; NotInstalled: org.bluez has no owner and the bus cannot start it; NotRunning:
+  // Blocks until the bus and the service have answered (or not), at most until the deadline or until the
+  // process gives up on the creation (creation::abandon). NoBus: the bus cannot be reached; BusSilent: the
+  // bus has not answered (not connected, or no word on org.bluez), and is followed when it does; NotInstalled: org.bluez has no owner and the bus cannot start it; NotRunning:
   // no owner, but the bus lists it among the names it could start; Ready: its adapters are read; Silent:
   // it has an owner that has not listed its adapters by the deadline.
   Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
@@ -41,7 +43,7 @@ class BluezBackend final : public Backend {
   // Calls are serialised: the listener is never entered twice at once, and each call carries the state
   // after the latest change. The first call happens here; later ones on the loop thread.
   void start(PowerListener listener) override;
-  // See AdapterView::mode for the codes.
+  // See AdapterView::mode for the codes; ERROR_SERVICE_REQUEST_TIMEOUT while the bus has not answered.
   int getMode(DWORD& mode) override;
   // ERROR_SUCCESS once every adapter is in the mode, else the code of the first failing adapter (see
   // BusErrors.cpp), ERROR_INVALID_PARAMETER for a mode above 2. Out of time after kSetModeBudget:
@@ -71,9 +73,12 @@ class BluezBackend final : public Backend {
   void windowSwitchDone(const ModeRequest* done);
   void finishWindowSwitches();
   void notifyListener();
+  // Whether the bus has answered: connected (or failed) and told whether org.bluez runs.
+  bool busAnswered();
 
   AdapterView m_view;
-  std::unique_ptr<BluezWatcher> m_watcher;  // made, used and destroyed on the loop thread only
+  std::unique_ptr<BusConnect> m_connect;    // made, used and destroyed on the loop thread only
+  std::unique_ptr<BluezWatcher> m_watcher;  // likewise; made once the bus is connected
 
   std::mutex m_answerMutex;
   std::condition_variable m_answerChanged;

@@ -3,15 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "../CreationWait.h"
 #include "BluezBackend.h"
 #include "ServiceFiles.h"
 
 namespace plat::bluetooth::bluez {
 
 namespace {
-
-// How long a start may wait for the bus and for BlueZ to list its adapters.
-constexpr std::chrono::milliseconds kAnswerBudget{2000};
 
 constexpr char kNotInstalled[] = "Bluetooth's service (BlueZ) is not installed";
 
@@ -50,7 +48,7 @@ std::unique_ptr<bluetooth::Backend> create(backends::Asked how) {
   if (!radio) {
     return nullptr;
   }
-  switch (radio->waitForAnswer(std::chrono::steady_clock::now() + kAnswerBudget)) {
+  switch (radio->waitForAnswer(std::chrono::steady_clock::now() + creation::kAnswerBudget)) {
     case BluezBackend::Answer::NoBus:
       // A machine without BlueZ often has no system bus either: then that is what the user needs to hear.
       failed(how == backends::Asked::Automatically && !installedOnTheMachinesBus()
@@ -65,6 +63,9 @@ std::unique_ptr<bluetooth::Backend> create(backends::Asked how) {
         return nullptr;
       }
       return radio;
+    case BluezBackend::Answer::BusSilent:
+      // A bus that takes the connection and does not answer in time is not there for now: the radio
+      // reads as the bus not answering, and is followed from the moment it does.
     case BluezBackend::Answer::NotRunning:
     case BluezBackend::Answer::Ready:
     case BluezBackend::Answer::Silent:

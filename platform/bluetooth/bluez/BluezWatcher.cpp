@@ -32,19 +32,8 @@ BluezWatcher::~BluezWatcher() {
   }
 }
 
-bool BluezWatcher::open(const std::string& address, std::string& why) {
-  GError* error = nullptr;
-  m_connection = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (m_connection == nullptr) {
-    g_debug("radiolet: no system bus at %s: %s", address.c_str(), error->message);
-    why = error->message;
-    g_error_free(error);
-    return false;
-  }
+void BluezWatcher::open(GDBusConnection* connection) {
+  m_connection = connection;
   g_dbus_connection_set_exit_on_close(m_connection, FALSE);
   m_rfkill = std::make_unique<RfkillWatch>([this] { viewChanged(); });
   m_closedHandler = g_signal_connect(m_connection, "closed", G_CALLBACK(&BluezWatcher::onClosed), this);
@@ -70,7 +59,6 @@ bool BluezWatcher::open(const std::string& address, std::string& why) {
                   g_variant_get(reply, "(&s)", &owner);
                   ownerIs(owner);
                 });
-  return true;
 }
 
 void BluezWatcher::close(GMainContext* context) {

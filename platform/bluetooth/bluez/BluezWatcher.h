@@ -27,9 +27,9 @@ class BluezWatcher {
   BluezWatcher(const BluezWatcher&) = delete;
   BluezWatcher& operator=(const BluezWatcher&) = delete;
 
-  // Connects to the bus at address and starts following the service; false when the bus cannot be
-  // reached. Runs on the loop thread with its context pushed as the thread default.
-  bool open(const std::string& address, std::string& why);
+  // Starts following the service on the connection (whose reference it takes). Runs on the loop thread
+  // with its context pushed as the thread default.
+  void open(GDBusConnection* connection);
   // Unsubscribes, lets every call in flight finish (cancelled) and closes the connection.
   void close(GMainContext* context);
 
