@@ -46,18 +46,28 @@ void CRadioStateMonitor::Run() {
   HandlePtr notification(RequestBluetoothNotifications(BTE_CLASS_STACK, queue.get()), StopBluetoothNotifications);
 
   // The queue comes first: while it holds a message the wait reports it, even with the stop event set,
-  // so events already queued are all reported before the worker sees the stop.
+  // so events already queued are all reported before the worker leaves.
   HANDLE waitList[2] = {queue.get(), m_stopEvent.get()};
   while (WaitForMultipleObjects(2, waitList, FALSE, INFINITE) == WAIT_OBJECT_0) {
     if (WaitForSingleObject(waitList[1], 0) == WAIT_OBJECT_0) {
       // Stopping while events keep coming would never let the queue run dry, and Stop would wait for
-      // ever: end the request first, so the queue can only shrink, then report what it still holds.
-      notification.reset();
-      while (ReportOneEvent(queue.get())) {
-      }
+      // ever: what is queued at this moment is read, and nothing that comes after it.
+      ReportQueued(queue.get());
       break;
     }
     ReportOneEvent(queue.get());
+  }
+  // The notifications stop here, as the handles go in reverse order: before the queue closes.
+}
+
+void CRadioStateMonitor::ReportQueued(HANDLE queue) {
+  MSGQUEUEINFO info;
+  std::memset(&info, 0, sizeof(info));
+  info.dwSize = sizeof(MSGQUEUEINFO);
+  if (!GetMsgQueueInfo(queue, &info)) {
+    return;
+  }
+  for (DWORD i = 0; i < info.dwCurrentMessages && ReportOneEvent(queue); ++i) {
   }
 }
 

@@ -20,7 +20,8 @@ class CRadioStateMonitor : private boost::noncopyable {
   // no worker of an earlier Start runs: once after construction, or again after Stop.
   void Start(RadioStateCallback callback);
   // Sets the stop event and, when there is a worker, waits without limit for it to end. Events queued
-  // before are still reported first.
+  // when the worker sees the stop are still reported first, then its notifications stop, then its queue
+  // closes.
   void Stop();
 
  private:
@@ -29,6 +30,8 @@ class CRadioStateMonitor : private boost::noncopyable {
   // Reads one record from the queue without waiting and reports it when it is not empty; false when
   // nothing could be read.
   bool ReportOneEvent(HANDLE queue);
+  // Reports the records queued at this moment, in order, and none that come after them.
+  void ReportQueued(HANDLE queue);
 
   HandlePtr m_stopEvent;
   boost::shared_ptr<CWorkerThread> m_thread;

@@ -106,6 +106,8 @@ void MessageQueue::attachEnd(bool read) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (read) {
     ++m_readers;
+  } else {
+    ++m_writers;
   }
   updateSignalsLocked();
 }
@@ -114,8 +116,25 @@ void MessageQueue::detachEnd(bool read) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (read) {
     --m_readers;
+  } else {
+    --m_writers;
   }
   updateSignalsLocked();
+}
+
+std::size_t MessageQueue::waiting() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_messages.size();
+}
+
+std::size_t MessageQueue::readers() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_readers;
+}
+
+std::size_t MessageQueue::writers() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_writers;
 }
 
 }  // namespace plat::kernel

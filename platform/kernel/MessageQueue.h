@@ -31,6 +31,12 @@ class MessageQueue {
   // Readable exactly while a write would not have to wait.
   int roomFd() const { return m_hasRoom.fd(); }
 
+  // How many messages wait now.
+  std::size_t waiting();
+  // The ends of each kind now attached.
+  std::size_t readers();
+  std::size_t writers();
+
   DWORD maxMessageSize() const { return m_maxMessageSize; }
   DWORD maxMessages() const { return m_maxMessages; }
   DWORD flags() const { return m_flags; }
@@ -55,6 +61,7 @@ class MessageQueue {
   mutable std::mutex m_mutex;
   std::deque<Message> m_messages;
   std::size_t m_readers = 0;
+  std::size_t m_writers = 0;
   // The states last given to the signals, so that only a change costs a system call.
   bool m_messageRaised = false;
   bool m_roomRaised = true;

@@ -118,3 +118,22 @@ BOOL CloseMsgQueue(HANDLE queue) {
   }
   return TRUE;
 }
+
+BOOL GetMsgQueueInfo(HANDLE queue, LPMSGQUEUEINFO info) {
+  std::shared_ptr<QueueEnd> end = plat::kernel::findQueueEnd(queue);
+  if (!end) {
+    return fail(ERROR_INVALID_HANDLE);
+  }
+  if (info == nullptr || info->dwSize < sizeof(MSGQUEUEINFO)) {
+    return fail(ERROR_INVALID_PARAMETER);
+  }
+  MessageQueue& body = end->queue();
+  info->dwFlags = body.flags();
+  info->dwMaxMessages = body.maxMessages();
+  info->cbMaxMessage = body.maxMessageSize();
+  info->dwCurrentMessages = static_cast<DWORD>(body.waiting());
+  info->dwMaxQueueMessages = 0;
+  info->wNumReaders = static_cast<WORD>(body.readers());
+  info->wNumWriters = static_cast<WORD>(body.writers());
+  return TRUE;
+}

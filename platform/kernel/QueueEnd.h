@@ -36,6 +36,7 @@ class QueueEnd : public Object {
   }
 
   const MessageQueue& queue() const { return *m_queue; }
+  MessageQueue& queue() { return *m_queue; }
 
  private:
   std::shared_ptr<MessageQueue> m_queue;

@@ -355,6 +355,37 @@ TEST(MsgQueue, TestHookFailsExactlyTheNextCreates) {
   EXPECT_TRUE(CloseMsgQueue(next));
 }
 
+TEST(MsgQueue, InfoTellsTheLimitsTheEndsAndHowManyMessagesWait) {
+  QueuePair pair(5, 72);
+  MSGQUEUEINFO info{};
+  info.dwSize = sizeof info;
+  ASSERT_TRUE(GetMsgQueueInfo(pair.reader, &info));
+  EXPECT_EQ(info.dwMaxMessages, 5u);
+  EXPECT_EQ(info.cbMaxMessage, 72u);
+  EXPECT_EQ(info.dwFlags, MSGQUEUE_NOPRECOMMIT);
+  EXPECT_EQ(info.dwCurrentMessages, 0u);
+  EXPECT_EQ(info.wNumReaders, 1u);
+  EXPECT_EQ(info.wNumWriters, 1u);
+  ASSERT_TRUE(pair.write(message(1, 10)));
+  ASSERT_TRUE(pair.write(message(2, 0)));
+  ASSERT_TRUE(GetMsgQueueInfo(pair.writer, &info));
+  EXPECT_EQ(info.dwCurrentMessages, 2u);
+  BYTE buffer[72];
+  DWORD bytes = 0;
+  ASSERT_TRUE(ReadMsgQueue(pair.reader, buffer, sizeof buffer, &bytes, 0, nullptr));
+  ASSERT_TRUE(GetMsgQueueInfo(pair.reader, &info));
+  EXPECT_EQ(info.dwCurrentMessages, 1u);
+
+  MSGQUEUEINFO small{};
+  small.dwSize = sizeof small - 1;
+  EXPECT_FALSE(GetMsgQueueInfo(pair.reader, &small));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(GetMsgQueueInfo(pair.reader, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(GetMsgQueueInfo(nullptr, &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST(MsgQueue, OtherAreasWriteThroughTheQueueEndApi) {
   MSGQUEUEOPTIONS o = options(0, 72, true);
   HANDLE reader = CreateMsgQueue(nullptr, &o);

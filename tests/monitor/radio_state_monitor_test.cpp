@@ -23,6 +23,7 @@
 #include "bluetooth/Testing.h"
 #include "kernel/Testing.h"
 #include "platform/bluetooth.h"
+#include "platform/msgqueue.h"
 
 namespace {
 
@@ -230,6 +231,46 @@ TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItRetur
   monitor.Stop();
   kt::onWaitBlocks(nullptr);
   EXPECT_EQ(callback.Calls(), (std::vector<bool>{true, false, true, false, false, true}));
+}
+
+// On the stop event the worker reads what is queued at that moment to the end, and only then stops the
+// notifications, then closes the queue.
+TEST_F(RadioStateMonitorTest, WhatIsQueuedAtTheStopIsReadBeforeTheNotificationsStop) {
+  CRadioStateMonitor monitor;
+  FirstCallHolds callback;
+  StartListening(monitor, callback.Callback());
+  Write(BTE_STACK_UP);
+  ASSERT_TRUE(callback.WaitUntilHeld());
+  const DWORD queued[] = {BTE_STACK_DOWN, BTE_STACK_UP, BTE_STACK_DOWN};
+  for (DWORD id : queued) {
+    Write(id);
+  }
+  // Written by the worker inside StopBluetoothNotifications, read here once Stop has joined it.
+  std::vector<bool> reportedAtStop;
+  bool stopped = false;
+  std::size_t queuedAtStop = 99;
+  bt::observeStops([&](HANDLE, HANDLE queue) {
+    stopped = true;
+    reportedAtStop = callback.Calls();
+    MSGQUEUEINFO info{};
+    info.dwSize = sizeof(info);
+    if (GetMsgQueueInfo(queue, &info)) {
+      queuedAtStop = info.dwCurrentMessages;
+    }
+  });
+  const DWORD testThread = m_testThread;
+  kt::onWaitBlocks([&callback, testThread](DWORD thread) {
+    if (thread == testThread) {
+      callback.Release();
+    }
+  });
+  monitor.Stop();
+  kt::onWaitBlocks(nullptr);
+  bt::observeStops(nullptr);
+  ASSERT_TRUE(stopped) << "the notifications were never stopped";
+  EXPECT_EQ(reportedAtStop, (std::vector<bool>{true, false, true, false}))
+      << "the notifications stopped before what was queued had been read";
+  EXPECT_EQ(queuedAtStop, 0u);
 }
 
 TEST_F(RadioStateMonitorTest, StopReturnsWhileEventsKeepComing) {

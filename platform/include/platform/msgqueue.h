@@ -35,3 +35,20 @@ BOOL ReadMsgQueue(HANDLE queue, LPVOID buffer, DWORD bufferSize, LPDWORD bytesRe
 BOOL WriteMsgQueue(HANDLE queue, LPVOID buffer, DWORD dataSize, DWORD timeout, DWORD flags);
 // FALSE with ERROR_INVALID_HANDLE for a null or unknown handle.
 BOOL CloseMsgQueue(HANDLE queue);
+
+struct MSGQUEUEINFO {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwMaxMessages;
+  DWORD cbMaxMessage;
+  DWORD dwCurrentMessages;
+  DWORD dwMaxQueueMessages;  // the most that ever waited at once; not kept here, always 0
+  WORD wNumReaders;
+  WORD wNumWriters;
+};
+typedef MSGQUEUEINFO* LPMSGQUEUEINFO;
+static_assert(sizeof(MSGQUEUEINFO) == 28, "MSGQUEUEINFO is 28 bytes");
+
+// Fills info (whose dwSize must be at least 28) with the queue's limits and how many messages wait now;
+// FALSE with ERROR_INVALID_HANDLE for a handle that is not a queue, ERROR_INVALID_PARAMETER for info.
+BOOL GetMsgQueueInfo(HANDLE queue, LPMSGQUEUEINFO info);
