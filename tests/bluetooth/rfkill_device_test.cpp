@@ -6,12 +6,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Deadline.h"
 #include "NamedCase.h"
 #include "RfkillDevice.h"
 #include "TempDir.h"
@@ -213,5 +217,57 @@ TEST(RfkillDeviceTest, RefusedWriteIsNotAllowed) {
   kernel.refuseWrites();
   EXPECT_EQ(device.unblockBluetooth(), Device::Write::NotAllowed);
 }
+
+// A device that never runs dry (a flood of changes, or a stand-in that keeps sending) holds its reader a
+// bounded time: one read takes at most a batch, and the rest waits for the next wake.
+TEST(RfkillDeviceTest, AFloodIsReadABatchAtATime) {
+  FakeKernel kernel;
+  Device device(kernel.path());
+  kernel.accept();
+  constexpr std::uint32_t kSent = 3 * Device::kRecordsPerWake;
+  for (std::uint32_t idx = 0; idx < kSent; ++idx) {
+    kernel.send(record(idx, rk::kTypeBluetooth, rk::kOpAdd, 0, 0));
+  }
+  ASSERT_EQ(device.readWaiting(), Device::Read::Changed);
+  EXPECT_EQ(device.state().devices().size(), std::size_t(Device::kRecordsPerWake));
+  std::size_t reads = 1;
+  while (device.readWaiting() == Device::Read::Changed && reads < kSent) {
+    ++reads;
+  }
+  EXPECT_EQ(device.state().devices().size(), std::size_t(kSent)) << "a batch was lost";
+  EXPECT_EQ(reads, 3u);
+}
+
+struct NotRfkillCase : radiolet::test::NamedCase {
+  const char* path;
+};
+class RfkillNotADeviceTest : public ::testing::TestWithParam<NotRfkillCase> {};
+
+// A device that is not the kernel's rfkill device is never opened: /dev/zero and /dev/urandom would be
+// read for ever, and /dev/full would take every write. It is no rfkill, and nothing is written to it.
+TEST_P(RfkillNotADeviceTest, IsNoRfkillAndIsNeitherReadNorWritten) {
+  auto opening = std::async(std::launch::async, [path = GetParam().path] {
+    auto device = std::make_unique<Device>(path);
+    device->readWaiting();
+    return device;
+  });
+  if (opening.wait_for(radiolet::test::kDeadline) != std::future_status::ready) {
+    std::fprintf(stderr, "FAILED: opening %s never returned\n", GetParam().path);
+    std::_Exit(1);
+  }
+  std::unique_ptr<Device> device = opening.get();
+  EXPECT_FALSE(device->present());
+  EXPECT_TRUE(device->notRfkill());
+  EXPECT_FALSE(device->unreadable());
+  EXPECT_TRUE(device->state().devices().empty());
+  EXPECT_EQ(device->unblockBluetooth(), Device::Write::Failed);
+  EXPECT_FALSE(device->reopen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RfkillNotADeviceTest,
+                         ::testing::Values(NotRfkillCase{{"Zero"}, "/dev/zero"},
+                                           NotRfkillCase{{"Urandom"}, "/dev/urandom"},
+                                           NotRfkillCase{{"Full"}, "/dev/full"}),
+                         radiolet::test::caseName);
 
 }  // namespace

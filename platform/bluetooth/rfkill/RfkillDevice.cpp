@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace plat::bluetooth::rfkill {
 
@@ -40,6 +43,20 @@ int connectSocket(const std::string& path) {
 
 bool isPermissionError(int error) { return error == EACCES || error == EPERM; }
 
+// Whether the character device numbered rdev is the kernel's rfkill device, as sysfs names it. Where
+// sysfs cannot tell (no /sys in a container), the device is taken at its word.
+bool isRfkillDevice(dev_t rdev) {
+  const std::string link = "/sys/dev/char/" + std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev));
+  char target[PATH_MAX];
+  const ssize_t length = readlink(link.c_str(), target, sizeof(target) - 1);
+  if (length <= 0) {
+    return true;
+  }
+  target[length] = '\0';
+  const char* name = std::strrchr(target, '/');
+  return std::strcmp(name != nullptr ? name + 1 : target, "rfkill") == 0;
+}
+
 }  // namespace
 
 std::string Device::defaultPath() {
@@ -47,28 +64,43 @@ std::string Device::defaultPath() {
   return named != nullptr && *named != '\0' ? named : "/dev/rfkill";
 }
 
-Device::Device(const std::string& path) {
+Device::Device(const std::string& path) : m_path(path) { open(); }
+
+bool Device::reopen() {
+  if (m_fd < 0) {
+    open();
+  }
+  return m_fd >= 0;
+}
+
+void Device::open() {
+  m_unreadable = false;
+  m_notRfkill = false;
+  m_writable = false;
+  m_socket = false;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
+  if (stat(m_path.c_str(), &info) != 0) {
+    return;
+  }
+  if (S_ISCHR(info.st_mode) && !isRfkillDevice(info.st_rdev)) {
+    // Reading /dev/zero or /dev/urandom would never run dry, and writing /dev/full never lands anywhere.
+    m_notRfkill = true;
     return;
   }
   if (S_ISSOCK(info.st_mode)) {
-    m_fd = connectSocket(path);
+    m_fd = connectSocket(m_path);
     m_socket = true;
     m_writable = m_fd >= 0;
   } else {
-    m_fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    m_fd = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     m_writable = m_fd >= 0;
     if (m_fd < 0 && isPermissionError(errno)) {
       // The seat's user may read and write; anyone else may at most read, and then cannot unblock.
-      m_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
   }
   if (m_fd < 0) {
     m_unreadable = isPermissionError(errno);
-    return;
-  }
-  if (readWaiting() == Read::Gone) {
     m_writable = false;
   }
 }
@@ -80,7 +112,7 @@ Device::Read Device::readWaiting() {
     return Read::Gone;
   }
   bool changed = false;
-  for (;;) {
+  for (int records = 0; records < kRecordsPerWake; ++records) {
     unsigned char buffer[kReadBuffer];
     const ssize_t got = ::read(m_fd, buffer, sizeof(buffer));
     if (got > 0) {
@@ -91,6 +123,7 @@ Device::Read Device::readWaiting() {
       continue;
     }
     if (got < 0 && errno == EINTR) {
+      --records;
       continue;
     }
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -100,6 +133,8 @@ Device::Read Device::readWaiting() {
     close();
     return Read::Gone;
   }
+  // More may wait: the descriptor stays readable, and the next wake takes the next batch.
+  return changed ? Read::Changed : Read::Unchanged;
 }
 
 Device::Write Device::unblockBluetooth() {

@@ -16,24 +16,37 @@ class Device {
   // $RADIOLET_RFKILL_DEVICE when set (a test aid), else /dev/rfkill.
   static std::string defaultPath();
 
-  // Opens the device at path for reading and, where allowed, writing, and reads the records waiting
-  // (one per device, as the kernel gives at open). A Unix socket at path is connected to instead, one
-  // record per packet: that is how tests stand in for the kernel.
+  // The most records one readWaiting takes in: a device that never runs dry (or a flood of changes)
+  // holds its reader for a bounded time, and the rest is read at the next wake.
+  static constexpr int kRecordsPerWake = 32;
+
+  // Opens the device at path for reading and, where allowed, writing; reads nothing yet (the records
+  // waiting, one per device as the kernel gives at open, make it readable at once). A Unix socket at
+  // path is connected to instead, one record per packet: that is how tests stand in for the kernel. A
+  // character device that is not the kernel's rfkill device (/dev/zero, say) is not opened at all.
   explicit Device(const std::string& path);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
+  // Opens the device again when it is not open (it went away, was missing, or could not be read);
+  // true when it is open now.
+  bool reopen();
+  const std::string& path() const { return m_path; }
+
   // Whether a device is open; false when there is none, or it went away.
   bool present() const { return m_fd >= 0; }
   // True when the device exists but this user may not read it.
   bool unreadable() const { return m_unreadable; }
+  // True when something is at the path that is not an rfkill device: nothing there will ever be one.
+  bool notRfkill() const { return m_notRfkill; }
   // Whether this user may write to it (lift a block).
   bool writable() const { return m_writable; }
   // The descriptor to watch for readability, or -1.
   int fd() const { return m_fd; }
 
-  // Takes in every record waiting. Gone: the device ended (closed here, its devices forgotten).
+  // Takes in the records waiting, at most kRecordsPerWake of them. Gone: the device ended (closed here,
+  // its devices forgotten).
   Read readWaiting();
   // Writes the record that lifts the soft block of every Bluetooth device. NotAllowed: opened only for
   // reading, or the write refused for lack of permission.
@@ -44,10 +57,14 @@ class Device {
  private:
   void close();
 
+  void open();
+
+  std::string m_path;
   int m_fd = -1;
   bool m_socket = false;
   bool m_writable = false;
   bool m_unreadable = false;
+  bool m_notRfkill = false;
   State m_state;
 };
 

@@ -1,0 +1,202 @@
+// Every wait of the stack is bounded: a system bus that takes the connection and never answers, a
+// BlueZ that holds its name and does not answer, and an rfkill device that never runs dry hold neither
+// radiolet-radio nor the window beyond their budgets; each is followed once it answers.
+#include <glib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "BluezTestFixture.h"
+#include "ChildProcess.h"
+#include "Deadline.h"
+#include "EventQueue.h"
+#include "NamedCase.h"
+#include "RfkillWatch.h"
+#include "TempDir.h"
+#include "bluetooth/ProcessStack.h"
+#include "bluetooth/Testing.h"
+
+namespace radiolet::testbus {
+namespace {
+
+using radiolet::test::ChildProcess;
+using radiolet::test::Deadline;
+
+// A Unix socket that takes connections (into its backlog) and never says a word: a system bus that
+// accepts and does not answer.
+class SilentBus {
+ public:
+  SilentBus() : m_path(m_dir / "silent-bus") {
+    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, m_path.c_str(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(listen(m_fd, 64), 0);
+  }
+  ~SilentBus() { close(m_fd); }
+  std::string address() const { return "unix:path=" + m_path; }
+
+ private:
+  radiolet::test::TempDir m_dir;
+  std::string m_path;
+  int m_fd = -1;
+};
+
+struct Ended {
+  std::optional<int> code;
+  std::string err;
+  std::string out;
+};
+
+Ended runToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  ChildProcess child(argv, env);
+  Ended ended;
+  ended.out = child.remainingStdout();
+  ended.err = child.remainingStderr();
+  ended.code = child.wait();
+  return ended;
+}
+
+// radiolet-radio on a bus that never answers ends at its budget with the one line that says so.
+TEST(SilentSystemBusTest, RadioletRadioStatusSaysTheSystemBusDoesNotAnswer) {
+  SilentBus bus;
+  const Ended ended = runToEnd({RADIOLET_RADIO_TOOL, "status"},
+                               {{"DBUS_SYSTEM_BUS_ADDRESS", bus.address()}, {"RADIOLET_RADIO", ""}});
+  ASSERT_TRUE(ended.code.has_value()) << "radiolet-radio status never ended";
+  EXPECT_NE(*ended.code, 0);
+  EXPECT_NE(ended.err.find("the system bus does not answer"), std::string::npos) << ended.err;
+  EXPECT_EQ(ended.out, "");
+}
+
+// The window program with nowhere to show its window exits at once (255), whatever the bus does.
+TEST(SilentSystemBusTest, TheProgramWithoutADisplayStillExitsAtOnce) {
+  SilentBus bus;
+  const Ended ended = runToEnd({RADIOLET_PROGRAM}, {{"DBUS_SYSTEM_BUS_ADDRESS", bus.address()},
+                                                    {"RADIOLET_RADIO", ""},
+                                                    {"DISPLAY", ""},
+                                                    {"WAYLAND_DISPLAY", ""},
+                                                    {"TERM", "dumb"}});
+  ASSERT_TRUE(ended.code.has_value()) << "radiolet never ended";
+  EXPECT_EQ(*ended.code, 255) << ended.err;
+}
+
+class BoundedWaitsTest : public BluezFixture {
+ protected:
+  void TearDown() override { plat::bluetooth::testing::useBackend(nullptr); }
+};
+
+struct DeviceCase : radiolet::test::NamedCase {
+  const char* path;
+};
+class EndlessRfkillTest : public BoundedWaitsTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+// An rfkill device that never runs dry changes nothing: status reads as it does without it.
+TEST_P(EndlessRfkillTest, StatusReadsTheRadioAsWithoutIt) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  const Ended ended =
+      runToEnd({RADIOLET_RADIO_TOOL, "status"}, {{"RADIOLET_RADIO", "bluez"}, {"RADIOLET_RFKILL_DEVICE", GetParam().path}});
+  ASSERT_TRUE(ended.code.has_value()) << "radiolet-radio status never ended";
+  EXPECT_EQ(*ended.code, 0) << ended.err;
+  EXPECT_EQ(ended.out, "on (connectable)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EndlessRfkillTest,
+                         ::testing::Values(DeviceCase{{"Zero"}, "/dev/zero"}, DeviceCase{{"Urandom"}, "/dev/urandom"},
+                                           DeviceCase{{"Full"}, "/dev/full"}),
+                         radiolet::test::caseName);
+
+// A window program does not wait for a BlueZ that holds its name and does not answer: its read finds no
+// radio, and once BlueZ answers, the up edge reaches the queue it registered meanwhile.
+TEST_F(BoundedWaitsTest, AWindowProgramsReadDoesNotWaitForASilentBluezAndItsQueueFollowsIt) {
+  bluez.start();
+  addAdapters({{"hci0", true, true}});
+  bluez.freeze();
+  setenv("RADIOLET_RADIO", "bluez", 1);
+  plat::bluetooth::startProcessStack();
+  DWORD mode = 99;
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_DEV_NOT_EXIST)) << "the read waited for BlueZ";
+  radiolet::test::EventQueue queue;
+  bluez.thaw();
+  EXPECT_EQ(queue.next(radiolet::test::kDeadlineMs), std::optional<DWORD>(BTE_STACK_UP));
+  EXPECT_EQ(BthGetMode(&mode), 0);
+  EXPECT_EQ(mode, BTH_DISCOVERABLE);
+  unsetenv("RADIOLET_RADIO");
+}
+
+// The rfkill device is opened again when it comes back after going away: its blocks are known again.
+TEST(RfkillWatchTest, ADeviceThatWentAwayIsOpenedAgainWhenItComesBack) {
+  radiolet::test::TempDir dir;
+  const std::string path = dir / "rfkill";
+  setenv("RADIOLET_RFKILL_DEVICE", path.c_str(), 1);
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  // Wakes the loop at the test's deadline, so that a wait for what never comes ends failed.
+  GSource* deadlineTimer = g_timeout_source_new(static_cast<guint>(radiolet::test::kDeadlineMs));
+  g_source_set_callback(deadlineTimer, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+  g_source_attach(deadlineTimer, context);
+  {
+    int changes = 0;
+    plat::bluetooth::bluez::RfkillWatch watch([&] { ++changes; });
+    EXPECT_FALSE(watch.device().present());
+    // The device comes (a stand-in, renamed into place once it listens), with a hard block.
+    const std::string staging = dir / "rfkill.new";
+    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, staging.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(rename(staging.c_str(), path.c_str()), 0);
+    const Deadline deadline;
+    while (!watch.device().present() && !deadline.passed()) {
+      g_main_context_iteration(context, TRUE);
+    }
+    ASSERT_TRUE(watch.device().present()) << "the device that came was never opened";
+    const int connection = accept(listener, nullptr, nullptr);
+    const unsigned char hardBlocked[8] = {0, 0, 0, 0, 2, 0, 0, 1};
+    ASSERT_EQ(send(connection, hardBlocked, sizeof(hardBlocked), 0), 8);
+    while (!watch.device().state().anyHardBlocked() && !deadline.passed()) {
+      g_main_context_iteration(context, TRUE);
+    }
+    EXPECT_TRUE(watch.device().state().anyHardBlocked());
+    // It goes away, and comes back with the block lifted.
+    close(connection);
+    close(listener);
+    unlink(path.c_str());
+    while (watch.device().present() && !deadline.passed()) {
+      g_main_context_iteration(context, TRUE);
+    }
+    EXPECT_FALSE(watch.device().state().anyHardBlocked());
+    const int again = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(bind(again, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(again, 4), 0);
+    ASSERT_EQ(rename(staging.c_str(), path.c_str()), 0);
+    while (!watch.device().present() && !deadline.passed()) {
+      g_main_context_iteration(context, TRUE);
+    }
+    EXPECT_TRUE(watch.device().present()) << "the device that came back was never opened again";
+    const int second = accept(again, nullptr, nullptr);
+    const unsigned char free[8] = {0, 0, 0, 0, 2, 0, 0, 0};
+    ASSERT_EQ(send(second, free, sizeof(free), 0), 8);
+    while (watch.device().state().devices().empty() && !deadline.passed()) {
+      g_main_context_iteration(context, TRUE);
+    }
+    EXPECT_EQ(watch.device().state().devices().size(), 1u);
+    EXPECT_GE(changes, 3);
+    close(second);
+    close(again);
+  }
+  g_source_destroy(deadlineTimer);
+  g_source_unref(deadlineTimer);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  unsetenv("RADIOLET_RFKILL_DEVICE");
+}
+
+}  // namespace
+}  // namespace radiolet::testbus
