@@ -1,5 +1,7 @@
 // The stack's core on a driven backend: power edges become stack events in every registered queue, in
 // order; requests, stops and mode calls refuse what they must.
+#include "bluetooth/Stack.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,7 +18,6 @@
 #include "DrivenBackend.h"
 #include "EventQueue.h"
 #include "NamedCase.h"
-#include "bluetooth/Stack.h"
 #include "bluetooth/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"

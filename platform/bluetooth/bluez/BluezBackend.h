@@ -33,9 +33,10 @@ class BluezBackend final : public Backend {
 
   // Blocks until the bus and the service have answered (or not), at most until the deadline or until the
   // process gives up on the creation (creation::abandon). NoBus: the bus cannot be reached; BusSilent: the
-  // bus has not answered (not connected, or no word on org.bluez), and is followed when it does; NotInstalled: org.bluez has no owner and the bus cannot start it; NotRunning:
-  // no owner, but the bus lists it among the names it could start; Ready: its adapters are read; Silent:
-  // it has an owner that has not listed its adapters by the deadline.
+  // bus has not answered (not connected, or no word on org.bluez), and is followed when it does; NotInstalled:
+  // org.bluez has no owner and the bus cannot start it; NotRunning: no owner, but the bus lists it among the names it
+  // could start; Ready: its adapters are read; Silent: it has an owner that has not listed its adapters by the
+  // deadline.
   Answer waitForAnswer(std::chrono::steady_clock::time_point deadline);
   // Why the bus could not be reached (after waitForAnswer said NoBus), in the bus library's words.
   std::string busError();

@@ -64,8 +64,8 @@ Ended runToEnd(const std::vector<std::string>& argv, const std::map<std::string,
 // radiolet-radio on a bus that never answers ends at its budget with the one line that says so.
 TEST(SilentSystemBusTest, RadioletRadioStatusSaysTheSystemBusDoesNotAnswer) {
   SilentBus bus;
-  const Ended ended = runToEnd({RADIOLET_RADIO_TOOL, "status"},
-                               {{"DBUS_SYSTEM_BUS_ADDRESS", bus.address()}, {"RADIOLET_RADIO", ""}});
+  const Ended ended =
+      runToEnd({RADIOLET_RADIO_TOOL, "status"}, {{"DBUS_SYSTEM_BUS_ADDRESS", bus.address()}, {"RADIOLET_RADIO", ""}});
   ASSERT_TRUE(ended.code.has_value()) << "radiolet-radio status never ended";
   EXPECT_NE(*ended.code, 0);
   EXPECT_NE(ended.err.find("the system bus does not answer"), std::string::npos) << ended.err;
@@ -98,8 +98,8 @@ class EndlessRfkillTest : public BoundedWaitsTest, public ::testing::WithParamIn
 TEST_P(EndlessRfkillTest, StatusReadsTheRadioAsWithoutIt) {
   bluez.start();
   addAdapters({{"hci0", true, false}});
-  const Ended ended =
-      runToEnd({RADIOLET_RADIO_TOOL, "status"}, {{"RADIOLET_RADIO", "bluez"}, {"RADIOLET_RFKILL_DEVICE", GetParam().path}});
+  const Ended ended = runToEnd({RADIOLET_RADIO_TOOL, "status"},
+                               {{"RADIOLET_RADIO", "bluez"}, {"RADIOLET_RFKILL_DEVICE", GetParam().path}});
   ASSERT_TRUE(ended.code.has_value()) << "radiolet-radio status never ended";
   EXPECT_EQ(*ended.code, 0) << ended.err;
   EXPECT_EQ(ended.out, "on (connectable)\n");
@@ -137,7 +137,8 @@ TEST(RfkillWatchTest, ADeviceThatWentAwayIsOpenedAgainWhenItComesBack) {
   g_main_context_push_thread_default(context);
   // Wakes the loop at the test's deadline, so that a wait for what never comes ends failed.
   GSource* deadlineTimer = g_timeout_source_new(static_cast<guint>(radiolet::test::kDeadlineMs));
-  g_source_set_callback(deadlineTimer, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+  g_source_set_callback(
+      deadlineTimer, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
   g_source_attach(deadlineTimer, context);
   {
     int changes = 0;
