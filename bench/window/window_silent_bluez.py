@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Start of build/radiolet with a BlueZ that holds its name and never answers (the stand-in
+stopped with SIGSTOP), against the bare GTK window started in the same session, alternating:
+from the spawn to the window being mapped."""
+
+import os
+import signal
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+
+from window_bench import PROGRAMS, Session, stop  # noqa: E402
+
+RUNS = 15
+
+
+def bluez_mock(session):
+    for started in session._started:
+        mock = getattr(started, "_mock", None)
+        if mock is not None:
+            return mock.proc
+    raise SystemExit("no BlueZ stand-in in the session")
+
+
+def main():
+    session = Session("bluez")
+    maps = {name: [] for name, _ in PROGRAMS}
+    try:
+        mock = bluez_mock(session)
+        os.kill(mock.pid, signal.SIGSTOP)
+        for _, program in PROGRAMS:
+            stop(session.start(program)[0])
+        for run in range(RUNS):
+            order = PROGRAMS if run % 2 == 0 else tuple(reversed(PROGRAMS))
+            for name, program in order:
+                proc, marks = session.start(program)
+                stop(proc)
+                maps[name].append(marks.mapped / 1e6)
+        os.kill(mock.pid, signal.SIGCONT)
+    finally:
+        session.close()
+    ours, base = PROGRAMS[0][0], PROGRAMS[1][0]
+    o, b = statistics.median(maps[ours]), statistics.median(maps[base])
+    pairs = [a / c for a, c in zip(maps[ours], maps[base])]
+    print(f"-- BlueZ holds its name and never answers, medians of {RUNS}")
+    print(f"start to window mapped: {ours} {o:.1f} ms, {base} {b:.1f} ms, ratio {o / b:.3f}x; "
+          f"within runs median {statistics.median(pairs):.3f}x (goal: at most 1.2x)")
+
+
+if __name__ == "__main__":
+    main()
