@@ -28,7 +28,10 @@ Stack::Stack(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {
 }
 
 Stack::Stack(Pending pending)
-    : m_pending(true), m_windowProgram(pending.windowProgram), m_creationDeadline(pending.creationDeadline) {}
+    : m_pending(true),
+      m_windowProgram(pending.windowProgram),
+      m_creationDeadline(pending.creationDeadline),
+      m_began(pending.began) {}
 
 Stack::~Stack() { shutdown(); }
 
@@ -69,7 +72,7 @@ void Stack::awaitBackend() {
   if (m_pending) {
     Clock::time_point deadline = m_creationDeadline;
     if (m_windowProgram || kernel::thisThreadOwnsWindows()) {
-      deadline = std::min(deadline, Clock::now() + kWindowWait);
+      deadline = std::min(deadline, m_began + kWindowWait);
     }
     m_attached.wait_until(lock, deadline, [this] { return !m_pending; });
   }

@@ -25,11 +25,13 @@ class Stack {
   static constexpr std::chrono::milliseconds kWindowWait{100};
 
   // A stack whose backend is still being made elsewhere and comes with attach(). Until then calls wait
-  // for it, at most until creationDeadline, and in a window program (or on a thread that owns windows) at
-  // most kWindowWait each; a call that gives up finds no radio, as on a stack without one.
+  // for it, at most until creationDeadline, and in a window program (or on a thread that owns windows)
+  // at most until kWindowWait after the creation began: that wait overlaps the window system's start,
+  // and a later call does not wait at all. A call that gives up finds no radio, as on a stack without one.
   struct Pending {
     Clock::time_point creationDeadline;
     bool windowProgram = false;
+    Clock::time_point began = Clock::now();
   };
 
   // Starts the backend; a null backend is a stack without a radio (every mode call fails).
@@ -95,6 +97,7 @@ class Stack {
   bool m_pending = false;
   bool m_windowProgram = false;
   Clock::time_point m_creationDeadline{};
+  Clock::time_point m_began{};
   bool m_called = false;
   bool m_closed = false;
   std::string m_note;
