@@ -5,9 +5,11 @@
 namespace plat::bluetooth::bluez {
 
 const std::vector<std::string>& systemServiceDirs() {
-  static const std::vector<std::string> dirs{"/usr/local/share/dbus-1/system-services",
-                                             "/usr/share/dbus-1/system-services", "/lib/dbus-1/system-services"};
-  return dirs;
+  // Never destroyed: the thread that chooses the radio may still be reading it while a leaving process
+  // runs its static destructors (the exit waits for that thread only briefly).
+  static const auto* dirs = new std::vector<std::string>{
+      "/usr/local/share/dbus-1/system-services", "/usr/share/dbus-1/system-services", "/lib/dbus-1/system-services"};
+  return *dirs;
 }
 
 bool serviceFileIn(const std::vector<std::string>& dirs, const std::string& name) {
