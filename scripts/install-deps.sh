@@ -36,8 +36,9 @@ test=(
   orca speech-dispatcher speech-dispatcher-audio-plugins openbox
   # tests of the terminal dialog: a terminal to run it in, typed into and read back
   tmux
-  # tests under Wayland: weston, headless or with the seat of its X11 backend, and its screenshooter
-  weston
+  # tests under Wayland: weston, headless or with the seat of its X11 backend, and its screenshooter;
+  # the bare GTK window they compare with, and GNOME's interface settings GTK reads there
+  weston gir1.2-gtk-3.0 gsettings-desktop-schemas
   desktop-file-utils appstream groff-base
   # the man pages as a user reads them (man -l)
   man-db
