@@ -2,12 +2,16 @@
 // BlueZ that holds its name and does not answer, and an rfkill device that never runs dry hold neither
 // radiolet-radio nor the window beyond their budgets; each is followed once it answers.
 #include <glib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "BluezTestFixture.h"
 #include "ChildProcess.h"
@@ -39,6 +43,7 @@ class SilentBus {
   }
   ~SilentBus() { close(m_fd); }
   std::string address() const { return "unix:path=" + m_path; }
+  int fd() const { return m_fd; }
 
  private:
   radiolet::test::TempDir m_dir;
@@ -84,6 +89,85 @@ TEST(SilentSystemBusTest, TheProgramWithoutADisplayStillExitsAtOnce) {
   EXPECT_EQ(*ended.code, 255) << ended.err;
 }
 
+// A system bus that takes the connection and stays silent until the test lets it answer: from then on
+// every byte is relayed between the connection and the real (private) bus.
+class LateBus {
+ public:
+  explicit LateBus(const std::string& realAddress) : m_real(pathIn(realAddress)) {
+    m_release = eventfd(0, EFD_CLOEXEC);
+    m_relay = std::thread([this] { relay(); });
+  }
+  ~LateBus() {
+    answer();
+    m_relay.join();
+    close(m_release);
+  }
+  std::string address() const { return m_silent.address(); }
+  int listener() const { return m_silent.fd(); }
+  // From now on the bus answers.
+  void answer() {
+    const std::uint64_t one = 1;
+    (void)write(m_release, &one, sizeof(one));
+  }
+
+ private:
+  static std::string pathIn(const std::string& address) {
+    const std::size_t at = address.find("path=");
+    const std::size_t end = address.find(',', at);
+    return at == std::string::npos ? std::string()
+                                   : address.substr(at + 5, end == std::string::npos ? end : end - at - 5);
+  }
+  void relay() {
+    pollfd released{m_release, POLLIN, 0};
+    if (poll(&released, 1, static_cast<int>(radiolet::test::kDeadlineMs) * 2) <= 0) {
+      return;
+    }
+    const int client = accept4(m_silent.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0) {
+      return;
+    }
+    const int bus = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, m_real.c_str(), sizeof(address.sun_path) - 1);
+    if (connect(bus, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {bus, POLLIN, 0}};
+      char buffer[65536];
+      // Until either side closes (the backend's stop, or the end of the test's bus).
+      while (poll(ends, 2, -1) > 0) {
+        const int from = (ends[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? 0 : 1;
+        const ssize_t got = read(ends[from].fd, buffer, sizeof(buffer));
+        if (got <= 0 || !writeAll(ends[1 - from].fd, buffer, static_cast<std::size_t>(got))) {
+          break;
+        }
+      }
+    }
+    close(bus);
+    close(client);
+  }
+  static bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+      pollfd room{fd, POLLOUT, 0};
+      const ssize_t put = write(fd, data, size);
+      if (put < 0 && errno == EAGAIN) {
+        poll(&room, 1, -1);
+        continue;
+      }
+      if (put <= 0) {
+        return false;
+      }
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  SilentBus m_silent;
+  std::string m_real;
+  int m_release = -1;
+  std::thread m_relay;
+};
+
 class BoundedWaitsTest : public BluezFixture {
  protected:
   void TearDown() override { plat::bluetooth::testing::useBackend(nullptr); }
@@ -125,6 +209,27 @@ TEST_F(BoundedWaitsTest, AWindowProgramsReadDoesNotWaitForASilentBluezAndItsQueu
   EXPECT_EQ(queue.next(radiolet::test::kDeadlineMs), std::optional<DWORD>(BTE_STACK_UP));
   EXPECT_EQ(BthGetMode(&mode), 0);
   EXPECT_EQ(mode, BTH_DISCOVERABLE);
+  unsetenv("RADIOLET_RADIO");
+}
+
+// A bus that does not answer within the budget reads as such; once it answers, it is followed: the radio
+// it then shows reaches the queue registered meanwhile.
+TEST_F(BoundedWaitsTest, ABusThatAnswersLateIsFollowedFromThen) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  LateBus late(bus.address());
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", late.address().c_str(), 1);
+  setenv("RADIOLET_RADIO", "bluez", 1);
+  DWORD mode = 99;
+  // A program without windows waits the whole budget, and hears that the bus does not answer.
+  EXPECT_EQ(BthGetMode(&mode), static_cast<int>(ERROR_SERVICE_REQUEST_TIMEOUT));
+  radiolet::test::EventQueue queue;
+  late.answer();
+  EXPECT_EQ(queue.next(radiolet::test::kDeadlineMs), std::optional<DWORD>(BTE_STACK_UP));
+  EXPECT_EQ(BthGetMode(&mode), 0);
+  EXPECT_EQ(mode, BTH_CONNECTABLE);
+  plat::bluetooth::testing::useBackend(nullptr);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str(), 1);
   unsetenv("RADIOLET_RADIO");
 }
 
