@@ -1,8 +1,5 @@
 #include "PostedQueue.h"
 
-#include <algorithm>
-#include <new>
-
 #include "kernel/Failure.h"
 
 namespace plat::window {
@@ -16,61 +13,20 @@ std::shared_ptr<PostedQueue> PostedQueue::create() {
   }
 }
 
-PostedQueue::PostedQueue() : m_waiting(false) {}
+PostedQueue::PostedQueue() = default;
 
 PostedQueue::~PostedQueue() = default;
 
-bool PostedQueue::post(const MSG& message) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  try {
-    m_messages.push_back(message);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (m_messages.size() > m_peak) {
-    m_peak = m_messages.size();
-  }
-  // The signal only says "not empty": it is raised by the first message and cleared with the last.
-  if (m_messages.size() == 1) {
-    m_waiting.raise();
-  }
-  return true;
-}
+bool PostedQueue::post(const MSG& message) { return m_messages.push(message); }
 
-bool PostedQueue::take(MSG& message) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  if (m_messages.empty()) {
-    return false;
-  }
-  message = m_messages.front();
-  m_messages.pop_front();
-  if (m_messages.empty()) {
-    m_waiting.clear();
-  }
-  return true;
-}
+bool PostedQueue::take(MSG& message) { return m_messages.take(message); }
 
 void PostedQueue::drop(HWND window) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  if (m_messages.empty()) {
-    return;
-  }
-  m_messages.erase(
-      std::remove_if(m_messages.begin(), m_messages.end(), [window](const MSG& m) { return m.hwnd == window; }),
-      m_messages.end());
-  if (m_messages.empty()) {
-    m_waiting.clear();
-  }
+  m_messages.takeAll([window](const MSG& m) { return m.hwnd == window; }, [](MSG&&) {});
 }
 
-std::size_t PostedQueue::size() const {
-  std::lock_guard<std::mutex> hold(m_lock);
-  return m_messages.size();
-}
+std::size_t PostedQueue::size() const { return m_messages.size(); }
 
-std::size_t PostedQueue::peak() const {
-  std::lock_guard<std::mutex> hold(m_lock);
-  return m_peak;
-}
+std::size_t PostedQueue::peak() const { return m_messages.peak(); }
 
 }  // namespace plat::window

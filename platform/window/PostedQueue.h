@@ -8,11 +8,9 @@
 // find every report, in order, when it comes back; refusing the newest ones would leave the window
 // on a stale state for good. A message costs sizeof(MSG) bytes while it waits.
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 
-#include "kernel/Signal.h"
+#include "kernel/SignalledDeque.h"
 #include "platform/window.h"
 
 namespace plat::window {
@@ -26,7 +24,7 @@ class PostedQueue {
   PostedQueue& operator=(const PostedQueue&) = delete;
 
   // Readable while messages wait.
-  int fd() const { return m_waiting.fd(); }
+  int fd() const { return m_messages.fd(); }
 
   // False only when memory for the message cannot be had; the queue keeps what it holds.
   bool post(const MSG& message);
@@ -41,10 +39,7 @@ class PostedQueue {
  private:
   PostedQueue();
 
-  mutable std::mutex m_lock;
-  std::deque<MSG> m_messages;
-  std::size_t m_peak = 0;
-  kernel::Signal m_waiting;  // raised while m_messages holds any
+  kernel::SignalledDeque<MSG> m_messages;
 };
 
 }  // namespace plat::window

@@ -1,5 +1,7 @@
 #include "CommandChannel.h"
 
+#include <deque>
+#include <new>
 #include <system_error>
 
 #include "HeadlessWorld.h"
@@ -18,39 +20,20 @@ std::shared_ptr<CommandChannel> CommandChannel::forThisThread() {
   return channel;
 }
 
-CommandChannel::CommandChannel() : m_waiting(false) {}
+CommandChannel::CommandChannel() = default;
 
 CommandChannel::~CommandChannel() = default;
 
 void CommandChannel::push(Command command) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_commands.push_back(std::move(command));
-  if (m_commands.size() == 1) {
-    m_waiting.raise();
+  if (!m_commands.push(std::move(command))) {
+    throw std::bad_alloc();
   }
-}
-
-bool CommandChannel::take(Command& command) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  if (m_commands.empty()) {
-    return false;
-  }
-  command = std::move(m_commands.front());
-  m_commands.pop_front();
-  if (m_commands.empty()) {
-    m_waiting.clear();
-  }
-  return true;
 }
 
 void CommandChannel::runPending(const LoopDriver& driver) {
-  std::size_t waiting = 0;
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    waiting = m_commands.size();
-  }
+  std::size_t waiting = m_commands.size();
   Command command;
-  while (waiting-- > 0 && !driver.done() && take(command)) {
+  while (waiting-- > 0 && !driver.done() && m_commands.take(command)) {
     std::shared_ptr<Completion> outer = m_running;
     m_running = command.completion;
     bool ok = command.action();
@@ -67,20 +50,8 @@ void CommandChannel::loopEntered() {
 
 void CommandChannel::dropFor(HWND dialog) {
   std::deque<Command> dropped;
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    for (auto it = m_commands.begin(); it != m_commands.end();) {
-      if (it->dialog == dialog) {
-        dropped.push_back(std::move(*it));
-        it = m_commands.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    if (!dropped.empty() && m_commands.empty()) {
-      m_waiting.clear();
-    }
-  }
+  m_commands.takeAll([dialog](const Command& command) { return command.dialog == dialog; },
+                     [&dropped](Command&& command) { dropped.push_back(std::move(command)); });
   for (Command& command : dropped) {
     complete(command.completion, false);
   }

@@ -1,13 +1,11 @@
 #pragma once
 // Test commands (press, key, close) handed from any thread to the thread that owns a dialog,
 // which runs them inside its loop. Its signal is readable exactly while commands wait.
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "Backend.h"
-#include "kernel/Signal.h"
+#include "kernel/SignalledDeque.h"
 
 namespace plat::window::headless {
 
@@ -31,7 +29,7 @@ class CommandChannel {
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;
 
-  int fd() const { return m_waiting.fd(); }
+  int fd() const { return m_commands.fd(); }
   void push(Command command);
   // Runs the commands waiting now, oldest first, stopping early when the loop is done.
   void runPending(const LoopDriver& driver);
@@ -43,12 +41,9 @@ class CommandChannel {
 
  private:
   CommandChannel();
-  bool take(Command& command);
 
-  std::mutex m_lock;
-  std::deque<Command> m_commands;
+  kernel::SignalledDeque<Command> m_commands;
   std::shared_ptr<Completion> m_running;  // touched by the owning thread only
-  kernel::Signal m_waiting;               // raised while m_commands holds any
 };
 
 // Marks the completion finished (once) and wakes every waiter.
