@@ -28,17 +28,9 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   }
   try {
     auto make = [&] { return std::make_shared<Event>(manualReset != FALSE, initialState != FALSE); };
-    std::shared_ptr<Event> event;
-    bool existed = false;
-    if (name == nullptr) {
-      event = make();
-    } else {
-      event = eventNames().findOrCreate(name, make, existed);
-    }
-    HANDLE handle = HandleTable::instance().insert(event);
-    if (name != nullptr) {
-      SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    }
+    const plat::kernel::Created<Event> event = eventNames().create(name, make);
+    HANDLE handle = HandleTable::instance().insert(event.object);
+    event.tellCaller();
     return handle;
   } catch (...) {
     SetLastError(plat::kernel::errorOfCurrentException());

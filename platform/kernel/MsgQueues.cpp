@@ -49,17 +49,10 @@ HANDLE CreateMsgQueue(LPCWSTR name, LPMSGQUEUEOPTIONS options) {
     auto make = [&] {
       return std::make_shared<MessageQueue>(options->dwMaxMessages, options->cbMaxMessage, options->dwFlags);
     };
-    std::shared_ptr<MessageQueue> queue;
-    bool existed = false;
-    if (name == nullptr) {
-      queue = make();
-    } else {
-      queue = queueNames().findOrCreate(name, make, existed);
-    }
-    HANDLE handle = HandleTable::instance().insert(std::make_shared<QueueEnd>(queue, options->bReadAccess != FALSE));
-    if (name != nullptr) {
-      SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    }
+    const plat::kernel::Created<MessageQueue> queue = queueNames().create(name, make);
+    HANDLE handle =
+        HandleTable::instance().insert(std::make_shared<QueueEnd>(queue.object, options->bReadAccess != FALSE));
+    queue.tellCaller();
     return handle;
   } catch (...) {
     return failHandle(plat::kernel::errorOfCurrentException());

@@ -6,7 +6,25 @@
 #include <mutex>
 #include <string>
 
+#include "platform/kernel.h"
+
 namespace plat::kernel {
+
+// What a Create call made or found.
+template <class T>
+struct Created {
+  std::shared_ptr<T> object;
+  bool named = false;
+  bool existed = false;
+
+  // A named Create tells its caller whether the object was there already; an unnamed one tells nothing.
+  // Called once the handle is made, as the last thing before the call returns it.
+  void tellCaller() const {
+    if (named) {
+      SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    }
+  }
+};
 
 template <class T>
 class NameRegistry {
@@ -30,6 +48,19 @@ class NameRegistry {
     }
     m_names[name] = made;
     return made;
+  }
+
+  // For a Create call: without a name (null) always a new object from make(), with one as findOrCreate.
+  template <class Make>
+  Created<T> create(LPCWSTR name, Make make) {
+    Created<T> created;
+    if (name == nullptr) {
+      created.object = make();
+    } else {
+      created.named = true;
+      created.object = findOrCreate(name, make, created.existed);
+    }
+    return created;
   }
 
  private:
