@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "../ScreenMetric.h"
 #include "platform/window.h"
 
 namespace plat::window::gtk {
@@ -45,20 +46,7 @@ int desktopMetric(int index) {
   GdkMonitor* monitor = primaryMonitor();
   // Icons are handed to the desktop in device pixels, so their sizes follow the monitor's scale.
   int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-  switch (index) {
-    case SM_CXSCREEN:
-      return desktopScreen().width();
-    case SM_CYSCREEN:
-      return desktopScreen().height();
-    case SM_CXICON:
-    case SM_CYICON:
-      return 32 * scale;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return 16 * scale;
-    default:
-      return 0;
-  }
+  return screenMetric(index, desktopScreen, scale);
 }
 
 }  // namespace plat::window::gtk

@@ -8,6 +8,7 @@
 #include "CommandChannel.h"
 #include "HeadlessWorld.h"
 #include "RemoteConsole.h"
+#include "ScreenMetric.h"
 #include "platform/window.h"
 
 namespace plat::window::headless {
@@ -31,20 +32,7 @@ Rect HeadlessBackend::workArea() {
 }
 
 int HeadlessBackend::systemMetric(int index) {
-  switch (index) {
-    case SM_CXSCREEN:
-      return screen().width();
-    case SM_CYSCREEN:
-      return screen().height();
-    case SM_CXICON:
-    case SM_CYICON:
-      return kBigIcon;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return kSmallIcon;
-    default:
-      return 0;
-  }
+  return screenMetric(index, [this] { return screen(); });
 }
 
 Rect HeadlessBackend::frameForClient(const Rect& client) {

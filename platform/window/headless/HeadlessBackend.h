@@ -16,8 +16,6 @@ constexpr int kAverageCharWidth = 6;
 constexpr int kFontHeight = 13;
 constexpr int kBorder = 3;
 constexpr int kCaption = 19;
-constexpr int kBigIcon = 32;
-constexpr int kSmallIcon = 16;
 
 class HeadlessBackend : public Backend {
  public:

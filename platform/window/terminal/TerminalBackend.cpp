@@ -8,22 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "../ScreenMetric.h"
 #include "KeyInput.h"
 #include "ScreenPainter.h"
 #include "TerminalMode.h"
 #include "TerminalSize.h"
+#include "backends/FailureText.h"
 #include "platform/window.h"
 
 namespace plat::window::terminal {
 namespace {
 
-// Not thread-local: the backend lives in a module the program opens, and LeakSanitizer's scan of
-// a thread's dynamically loaded thread-local storage crashes at exit. One create() runs at a time
-// (the program's chooser holds its lock), and the module's caller copies the text at once.
-std::string& failure() {
-  static std::string* text = new std::string;
-  return *text;
-}
+struct TerminalFailure;
+
+std::string& failure() { return backends::moduleFailureText<TerminalFailure>(); }
 
 }  // namespace
 
@@ -40,22 +38,9 @@ Rect TerminalBackend::screen() {
 
 Rect TerminalBackend::workArea() { return screen(); }
 
+// A terminal shows no icon; the sizes are the platform's usual ones, so that loading one works.
 int TerminalBackend::systemMetric(int index) {
-  switch (index) {
-    case SM_CXSCREEN:
-      return screen().width();
-    case SM_CYSCREEN:
-      return screen().height();
-    // A terminal shows no icon; the sizes are the platform's usual ones, so that loading one works.
-    case SM_CXICON:
-    case SM_CYICON:
-      return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return 16;
-    default:
-      return 0;
-  }
+  return screenMetric(index, [this] { return screen(); });
 }
 
 Rect TerminalBackend::frameForClient(const Rect& client) {
