@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "ModuleConditions.h"
+#include "backends/FailureText.h"
 
 namespace plat::window {
 namespace {
 
-std::string& failure() {
-  thread_local std::string text;
-  return text;
-}
+struct ModuleFailure;
+
+std::string& failure() { return backends::failureText<ModuleFailure>(); }
 
 // The folder the program was started from, with a slash; empty when /proc cannot tell.
 std::string programFolder() {

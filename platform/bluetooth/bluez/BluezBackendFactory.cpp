@@ -6,6 +6,7 @@
 #include "../CreationWait.h"
 #include "BluezBackend.h"
 #include "ServiceFiles.h"
+#include "backends/FailureText.h"
 
 namespace plat::bluetooth::bluez {
 
@@ -13,11 +14,9 @@ namespace {
 
 constexpr char kNotInstalled[] = "Bluetooth's service (BlueZ) is not installed";
 
-// The chooser asks why right after asking for the backend, on the same thread.
-std::string& failure() {
-  thread_local std::string text;
-  return text;
-}
+struct BluezFailure;
+
+std::string& failure() { return backends::failureText<BluezFailure>(); }
 
 void failed(const std::string& why) { failure() = why; }
 

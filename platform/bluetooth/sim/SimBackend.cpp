@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "backends/FailureText.h"
+
 namespace plat::bluetooth::sim {
 
 std::unique_ptr<SimBackend> SimBackend::create(const std::string& dir, std::string& why) {
@@ -99,10 +101,9 @@ void SimBackend::tellGarbled(bool garbled) {
 
 namespace {
 
-std::string& failure() {
-  thread_local std::string text;
-  return text;
-}
+struct SimFailure;
+
+std::string& failure() { return backends::failureText<SimFailure>(); }
 
 }  // namespace
 

@@ -6,17 +6,14 @@
 
 #include "FontConfigLoad.h"
 #include "GtkBackend.h"
+#include "backends/FailureText.h"
 
 namespace plat::window::gtk {
 namespace {
 
-// Not thread-local: the backend lives in a module the program opens, and LeakSanitizer's scan of
-// a thread's dynamically loaded thread-local storage crashes at exit. One create() runs at a time
-// (the program's chooser holds its lock), and the module's caller copies the text at once.
-std::string& failure() {
-  static std::string* text = new std::string;
-  return *text;
-}
+struct GtkFailure;
+
+std::string& failure() { return backends::moduleFailureText<GtkFailure>(); }
 
 // Whether DISPLAY or WAYLAND_DISPLAY names a display to try.
 bool namesADisplay() {
