@@ -28,7 +28,7 @@ void Signal::raise() {
   if (__tsan_release != nullptr) {
     __tsan_release(this);
   }
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (m_raised) {
     return;
   }
@@ -38,7 +38,7 @@ void Signal::raise() {
 }
 
 bool Signal::raised() const {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_raised;
 }
 
@@ -55,7 +55,7 @@ bool Signal::take() {
   // so among racing callers exactly one sees a value.
   std::uint64_t value = 0;
   ssize_t n;
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_raised) {
     // Nothing to read: no system call to find that out.
     return false;

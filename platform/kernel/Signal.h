@@ -28,8 +28,8 @@ class Signal {
 
  private:
   int m_fd;
-  mutable std::mutex m_lock;
-  bool m_raised;  // under m_lock
+  mutable std::mutex m_mutex;
+  bool m_raised;  // under m_mutex
 };
 
 }  // namespace plat::kernel

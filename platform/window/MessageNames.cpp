@@ -27,7 +27,7 @@ UINT MessageNames::registerName(const WCHAR* name) {
     return 0;
   }
   std::u16string key = foldedName(name);
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   auto found = m_numbers.find(key);
   if (found != m_numbers.end()) {
     return found->second;

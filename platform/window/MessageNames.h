@@ -23,7 +23,7 @@ class MessageNames {
   UINT registerName(const WCHAR* name);
 
  private:
-  std::mutex m_lock;
+  std::mutex m_mutex;
   std::map<std::u16string, UINT> m_numbers;
   UINT m_next;
 };

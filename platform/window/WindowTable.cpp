@@ -11,7 +11,7 @@ WindowTable& WindowTable::instance() {
 }
 
 HWND WindowTable::add(Window window) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   // Handles step by four, like pointers, and are never handed out twice.
   m_next += 4;
   window.handle = reinterpret_cast<HWND>(m_next);
@@ -22,7 +22,7 @@ HWND WindowTable::add(Window window) {
 }
 
 bool WindowTable::remove(HWND handle) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(handle));
   if (it == m_windows.end()) {
     return false;
@@ -33,7 +33,7 @@ bool WindowTable::remove(HWND handle) {
 }
 
 std::optional<Window> WindowTable::copy(HWND handle) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   Window* found = find(handle);
   if (!found) {
     return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<Window> WindowTable::copy(HWND handle) {
 }
 
 std::vector<HWND> WindowTable::controls(HWND dialog) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   std::vector<HWND> found;
   if (!dialog) {
     return found;
@@ -56,7 +56,7 @@ std::vector<HWND> WindowTable::controls(HWND dialog) {
 }
 
 HWND WindowTable::control(HWND dialog, int id) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (!dialog) {
     return nullptr;
   }

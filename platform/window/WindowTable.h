@@ -25,7 +25,7 @@ class WindowTable {
   // Runs change(window) under the lock; false when the handle is no live window.
   template <typename F>
   bool with(HWND handle, F&& change) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Window* found = find(handle);
     if (!found) {
       return false;
@@ -44,7 +44,7 @@ class WindowTable {
  private:
   Window* find(HWND handle);
 
-  std::mutex m_lock;
+  std::mutex m_mutex;
   std::map<std::uintptr_t, Window> m_windows;  // handles grow, so this is creation order
   std::uintptr_t m_next = 0x10000;
 };
