@@ -9,7 +9,7 @@ namespace plat::window {
 namespace {
 
 struct ProcessChoice {
-  std::mutex lock;
+  std::mutex mutex;
   std::unique_ptr<Backend> backend;
   std::string failure;
 };
@@ -24,7 +24,7 @@ ProcessChoice& processChoice() {
 
 Backend* processBackend() {
   ProcessChoice& process = processChoice();
-  std::lock_guard<std::mutex> hold(process.lock);
+  std::lock_guard<std::mutex> lock(process.mutex);
   if (process.backend) {
     return process.backend.get();
   }
@@ -36,7 +36,7 @@ Backend* processBackend() {
 
 std::string lastBackendFailure() {
   ProcessChoice& process = processChoice();
-  std::lock_guard<std::mutex> hold(process.lock);
+  std::lock_guard<std::mutex> lock(process.mutex);
   return process.failure;
 }
 

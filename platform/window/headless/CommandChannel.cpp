@@ -63,7 +63,7 @@ void complete(const std::shared_ptr<Completion>& completion, bool ok) {
   }
   HeadlessWorld& world = HeadlessWorld::instance();
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     if (completion->finished) {
       return;
     }

@@ -21,13 +21,13 @@ FontMetrics HeadlessBackend::fontMetrics(const std::u16string&, int) {
 
 Rect HeadlessBackend::screen() {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::lock_guard<std::mutex> hold(world.lock);
+  std::lock_guard<std::mutex> lock(world.mutex);
   return world.screen;
 }
 
 Rect HeadlessBackend::workArea() {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::lock_guard<std::mutex> hold(world.lock);
+  std::lock_guard<std::mutex> lock(world.mutex);
   return world.workArea;
 }
 
@@ -46,7 +46,7 @@ bool HeadlessBackend::createWindow(const WindowView& view, InputSink& input) {
   }
   HeadlessWorld& world = HeadlessWorld::instance();
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     if (world.windows.count(view.handle)) {
       return false;
     }
@@ -69,7 +69,7 @@ void HeadlessBackend::destroyWindow(HWND window) {
   HeadlessWorld& world = HeadlessWorld::instance();
   std::shared_ptr<CommandChannel> channel;
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     ShownWindow* shown = world.find(window);
     if (!shown) {
       return;
@@ -89,7 +89,7 @@ void HeadlessBackend::destroyWindow(HWND window) {
 void HeadlessBackend::windowChanged(const WindowView& view, Change what) {
   HeadlessWorld& world = HeadlessWorld::instance();
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     ShownWindow* shown = world.find(view.handle);
     if (!shown) {
       return;
@@ -115,7 +115,7 @@ void HeadlessBackend::windowChanged(const WindowView& view, Change what) {
 void HeadlessBackend::iconChanged(HWND dialog, IconSize size, const IconImage& image) {
   HeadlessWorld& world = HeadlessWorld::instance();
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     ShownWindow* shown = world.find(dialog);
     if (!shown) {
       return;

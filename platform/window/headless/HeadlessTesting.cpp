@@ -48,7 +48,7 @@ bool runCommand(HWND dialog, std::function<bool()> action, Timeout timeout) {
   auto completion = std::make_shared<Completion>();
   std::shared_ptr<CommandChannel> channel;
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     ShownWindow* shown = world.find(dialog);
     if (!shown || shown->view.kind != Kind::Dialog) {
       return false;
@@ -56,8 +56,8 @@ bool runCommand(HWND dialog, std::function<bool()> action, Timeout timeout) {
     channel = shown->channel;
   }
   channel->push(Command{dialog, std::move(action), completion});
-  std::unique_lock<std::mutex> hold(world.lock);
-  if (!world.changed.wait_for(hold, timeout, [&] { return completion->finished; })) {
+  std::unique_lock<std::mutex> lock(world.mutex);
+  if (!world.changed.wait_for(lock, timeout, [&] { return completion->finished; })) {
     return false;
   }
   return completion->ok;
@@ -70,7 +70,7 @@ bool withInput(HWND dialog, const std::function<void(InputSink&, HWND focus)>& a
   InputSink* input = nullptr;
   HWND focus = nullptr;
   {
-    std::lock_guard<std::mutex> hold(world.lock);
+    std::lock_guard<std::mutex> lock(world.mutex);
     ShownWindow* shown = world.find(dialog);
     if (!shown) {
       return false;
@@ -86,22 +86,22 @@ bool withInput(HWND dialog, const std::function<void(InputSink&, HWND focus)>& a
 
 void setScreen(const Rect& screen, const Rect& workArea) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::lock_guard<std::mutex> hold(world.lock);
+  std::lock_guard<std::mutex> lock(world.mutex);
   world.screen = screen;
   world.workArea = workArea;
 }
 
 void resetScreen() {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::lock_guard<std::mutex> hold(world.lock);
+  std::lock_guard<std::mutex> lock(world.mutex);
   world.resetScreen();
 }
 
 HWND waitForDialog(Timeout timeout, HWND other) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::unique_lock<std::mutex> hold(world.lock);
+  std::unique_lock<std::mutex> lock(world.mutex);
   HWND found = nullptr;
-  world.changed.wait_for(hold, timeout, [&] {
+  world.changed.wait_for(lock, timeout, [&] {
     std::uint64_t newest = 0;
     for (auto& [handle, shown] : world.windows) {
       if (shown.view.kind != Kind::Dialog || !shown.view.visible || handle == other) {
@@ -119,15 +119,15 @@ HWND waitForDialog(Timeout timeout, HWND other) {
 
 bool waitUntilGone(HWND window, Timeout timeout) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::unique_lock<std::mutex> hold(world.lock);
-  return world.changed.wait_for(hold, timeout, [&] { return world.find(window) == nullptr; });
+  std::unique_lock<std::mutex> lock(world.mutex);
+  return world.changed.wait_for(lock, timeout, [&] { return world.find(window) == nullptr; });
 }
 
 bool waitForText(HWND window, const std::u16string& expected, Timeout timeout) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::unique_lock<std::mutex> hold(world.lock);
+  std::unique_lock<std::mutex> lock(world.mutex);
   bool gone = false;
-  bool matched = world.changed.wait_for(hold, timeout, [&] {
+  bool matched = world.changed.wait_for(lock, timeout, [&] {
     ShownWindow* shown = world.find(window);
     gone = shown == nullptr;
     return gone || shown->view.text == expected;
@@ -137,9 +137,9 @@ bool waitForText(HWND window, const std::u16string& expected, Timeout timeout) {
 
 bool waitForTextWrites(HWND window, unsigned count, Timeout timeout) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::unique_lock<std::mutex> hold(world.lock);
+  std::unique_lock<std::mutex> lock(world.mutex);
   bool gone = false;
-  bool reached = world.changed.wait_for(hold, timeout, [&] {
+  bool reached = world.changed.wait_for(lock, timeout, [&] {
     ShownWindow* shown = world.find(window);
     gone = shown == nullptr;
     return gone || shown->textWrites >= count;
@@ -149,7 +149,7 @@ bool waitForTextWrites(HWND window, unsigned count, Timeout timeout) {
 
 std::optional<WindowState> state(HWND window) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::lock_guard<std::mutex> hold(world.lock);
+  std::lock_guard<std::mutex> lock(world.mutex);
   ShownWindow* shown = world.find(window);
   if (!shown) {
     return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<WindowState> state(HWND window) {
 
 HWND control(HWND dialog, int id) {
   HeadlessWorld& world = HeadlessWorld::instance();
-  std::lock_guard<std::mutex> hold(world.lock);
+  std::lock_guard<std::mutex> lock(world.mutex);
   ShownWindow* found = controlOf(world, dialog, id);
   return found ? found->view.handle : nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The headless backend's windows, screen and work area, shared by the threads that run dialogs
-// and the test threads that drive and read them. Every field is guarded by `lock`; `changed`
+// and the test threads that drive and read them. Every field is guarded by `mutex`; `changed`
 // is signalled after every change, so readers wait for what they expect instead of polling.
 #include <condition_variable>
 #include <cstdint>
@@ -35,7 +35,7 @@ class HeadlessWorld {
  public:
   static HeadlessWorld& instance();
 
-  std::mutex lock;
+  std::mutex mutex;
   std::condition_variable changed;
 
   Rect screen;
@@ -43,9 +43,9 @@ class HeadlessWorld {
   std::map<HWND, ShownWindow> windows;
   std::uint64_t created = 0;
 
-  // With lock held: the default screen, 1024 by 768, its whole area the work area.
+  // With mutex held: the default screen, 1024 by 768, its whole area the work area.
   void resetScreen();
-  // With lock held: the window, or null.
+  // With mutex held: the window, or null.
   ShownWindow* find(HWND window);
 
  private:

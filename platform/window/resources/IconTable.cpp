@@ -18,7 +18,7 @@ struct Icon {
 };
 
 struct Icons {
-  std::mutex lock;
+  std::mutex mutex;
   std::unordered_map<HICON, std::unique_ptr<Icon>> live;
 };
 
@@ -45,7 +45,7 @@ HICON adopt(DecodedIcon pixels) {
   // The handle is the icon's address, known only to the table.
   HICON handle = reinterpret_cast<HICON>(icon.get());
   Icons& table = icons();
-  std::lock_guard<std::mutex> hold(table.lock);
+  std::lock_guard<std::mutex> lock(table.mutex);
   table.live.emplace(handle, std::move(icon));
   return handle;
 }
@@ -57,7 +57,7 @@ const IconImage* iconImage(HICON icon) {
     return nullptr;
   }
   Icons& table = icons();
-  std::lock_guard<std::mutex> hold(table.lock);
+  std::lock_guard<std::mutex> lock(table.mutex);
   auto it = table.live.find(icon);
   return it == table.live.end() ? nullptr : &it->second->view;
 }
@@ -98,7 +98,7 @@ BOOL DestroyIcon(HICON icon) {
   std::unique_ptr<Icon> gone;
   {
     Icons& table = icons();
-    std::lock_guard<std::mutex> hold(table.lock);
+    std::lock_guard<std::mutex> lock(table.mutex);
     auto it = table.live.find(icon);
     if (it == table.live.end()) {
       SetLastError(ERROR_INVALID_HANDLE);

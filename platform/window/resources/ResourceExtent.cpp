@@ -16,7 +16,7 @@ struct Range {
 
 // Ranges registered by KnownExtent, from any thread.
 struct KnownRanges {
-  std::mutex lock;
+  std::mutex mutex;
   std::vector<Range> ranges;
 };
 
@@ -42,7 +42,7 @@ bool resourceExtent(const void* p, const std::uint8_t** begin, std::size_t* size
     return true;
   }
   KnownRanges& k = known();
-  std::lock_guard<std::mutex> hold(k.lock);
+  std::lock_guard<std::mutex> lock(k.mutex);
   // The latest registration wins where ranges overlap.
   for (auto it = k.ranges.rbegin(); it != k.ranges.rend(); ++it) {
     if (contains(it->begin, it->size, p)) {
@@ -57,13 +57,13 @@ bool resourceExtent(const void* p, const std::uint8_t** begin, std::size_t* size
 KnownExtent::KnownExtent(const void* begin, std::size_t size)
     : m_begin(static_cast<const std::uint8_t*>(begin)), m_size(size) {
   KnownRanges& k = known();
-  std::lock_guard<std::mutex> hold(k.lock);
+  std::lock_guard<std::mutex> lock(k.mutex);
   k.ranges.push_back(Range{m_begin, m_size});
 }
 
 KnownExtent::~KnownExtent() {
   KnownRanges& k = known();
-  std::lock_guard<std::mutex> hold(k.lock);
+  std::lock_guard<std::mutex> lock(k.mutex);
   for (auto it = k.ranges.rbegin(); it != k.ranges.rend(); ++it) {
     if (it->begin == m_begin && it->size == m_size) {
       k.ranges.erase(std::next(it).base());
