@@ -51,7 +51,7 @@ Script::~Script() { current = nullptr; }
 DLGPROC Script::proc() { return &Script::scriptedProc; }
 
 std::vector<Seen> Script::seen() const {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<std::mutex> lock(m_mutex);
   return m_seen;
 }
 
@@ -71,7 +71,7 @@ INT_PTR Script::scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return FALSE;
   }
   {
-    std::lock_guard<std::mutex> hold(script->m_lock);
+    std::lock_guard<std::mutex> lock(script->m_mutex);
     script->m_seen.push_back(Seen{window, message, wParam, lParam});
   }
   return script->m_handler ? script->m_handler(window, message, wParam, lParam)

@@ -76,7 +76,7 @@ class Script {
 
  private:
   static INT_PTR scriptedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  mutable std::mutex m_lock;
+  mutable std::mutex m_mutex;
   std::vector<Seen> m_seen;
   Handler m_handler;
 };
