@@ -48,9 +48,9 @@ struct Opened {
 // Each module is opened once per process and never closed: its backend's code stays in use to the
 // end, static destructors included.
 Opened open(const std::string& name) {
-  static std::mutex lock;
+  static std::mutex mutex;
   static std::map<std::string, Opened>* opened = new std::map<std::string, Opened>;
-  std::lock_guard<std::mutex> hold(lock);
+  std::lock_guard<std::mutex> lock(mutex);
   auto known = opened->find(name);
   if (known != opened->end()) {
     return known->second;
