@@ -4,7 +4,8 @@
 #   build    what building the two programs and their data needs: debian/control's Build-Depends
 #            (without debhelper, which only packaging needs), and the compiler and make
 #   test     what the test suite adds: GoogleTest, buses, the BlueZ mock, a display, the
-#            accessibility bus, input, a Wayland compositor, the desktop files' validators
+#            accessibility bus, input, a Wayland compositor, the desktop files' validators, a
+#            virtual machine
 #   package  what building and checking the Debian package adds
 # apt's output goes to $RADIOLET_LOG_DIR/install-deps.log (build/log/ by default), shown only
 # when it fails; V=1 shows it as it comes.
@@ -44,6 +45,10 @@ test=(
   man-db
   # the house style (make format, the style.format and style.tidy tests)
   clang-format-14 clang-tidy-14
+  # the real Bluetooth stack in a virtual machine (tests/stack): the machine, the guest's first
+  # process, the modules' order, the outside's rfkill; the guest's kernel and bluez are fetched
+  # into the build folder instead, never installed here
+  qemu-system-x86 busybox-static kmod rfkill
 )
 package=(
   build-essential debhelper dpkg-dev lintian
