@@ -3,7 +3,7 @@ and what the kernel answered. The cases learn from it when bluetoothd's own powe
 (AutoEnable) has been answered, a moment D-Bus does not show without PowerState."""
 import subprocess
 
-from guest_programs import LineReader
+from guest_programs import LineReader, running
 from guest_waits import wait
 
 
@@ -12,6 +12,7 @@ class Btmon:
         # btmon's output is a pipe here: line-buffered, or it would come in blocks.
         self.process = subprocess.Popen(["stdbuf", "-oL", "btmon"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.out = LineReader(self.process.stdout.fileno())
+        running.append((self.process, self.out, [self.process.stdout]))
         wait(lambda: any("Bluetooth subsystem version" in line for line in self.out.lines),
              "btmon started")
 
@@ -41,3 +42,4 @@ class Btmon:
         self.process.terminate()
         self.process.wait()
         self.out.close()
+        self.process.stdout.close()

@@ -7,9 +7,10 @@ import subprocess
 from guest_kernel_log import KernelLog
 from guest_waits import CaseFailed, wait
 
-# btvirt's controller sometimes never comes up under emulation (the kernel's setup times out):
-# ended and started again, it comes.
-CONTROLLER_TRIES = 3
+# btvirt's controller sometimes never comes up under emulation (the kernel's first command times
+# out after 2 s), more often on a loaded machine: ended and started again, it comes. A failed try
+# costs about 3 s.
+CONTROLLER_TRIES = 8
 CONTROLLER_S = 30
 
 

@@ -4,6 +4,7 @@ every orphan meanwhile (as an init must), keeps guest_run's exit status, and pow
   guest_pid1.py RUN
 """
 import os
+import signal
 import subprocess
 import sys
 
@@ -21,3 +22,6 @@ print(f"radiolet-guest: the cases ended with status {os.waitstatus_to_exitcode(s
 os.sync()
 with open("/proc/sysrq-trigger", "w") as trigger:
     trigger.write("o")
+# The power-off is done by the kernel's own worker; an init that ended meanwhile would panic.
+while True:
+    signal.pause()

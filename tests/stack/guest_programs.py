@@ -16,6 +16,22 @@ STATE_ID, BUTTON_ID = 1000, 1002
 # radiolet-radio's own budget is 10 s; this is the case's, past it.
 TOOL_S = 60
 
+# What a case opened and has not closed yet (it failed halfway): (process, its reader, the files
+# that are ours), ended before the next case so that no reader is left on a descriptor that a later
+# one gets again.
+running = []
+
+
+def end_leftovers():
+    while running:
+        process, reader, files = running.pop()
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        reader.close()
+        for f in files:
+            f.close()
+
 
 def environment():
     env = dict(os.environ)
@@ -49,7 +65,8 @@ def tool(settings, *args, user=None):
 
 
 class LineReader:
-    """The lines a descriptor brings, read as they come on the main context."""
+    """The lines a descriptor brings, read as they come on the main context. The descriptor stays
+    its owner's to close."""
 
     def __init__(self, fd):
         self.fd = fd
@@ -76,7 +93,7 @@ class LineReader:
     def close(self):
         if not self.ended:
             GLib.source_remove(self._source)
-        os.close(self.fd)
+            self.ended = True
 
 
 class Watch:
@@ -84,8 +101,13 @@ class Watch:
 
     def __init__(self, settings):
         self.process = subprocess.Popen([settings["radio_tool"], "watch"], env=environment(), stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.PIPE)
         self.out = LineReader(self.process.stdout.fileno())
+        self.err = LineReader(self.process.stderr.fileno())
+        running.append((self.process, self.out, [self.process.stdout]))
+        running.append((self.process, self.err, [self.process.stderr]))
+        # Said once it is registered for the stack's events: a switch before it would be missed.
+        wait(lambda: any("watching the radio" in line for line in self.err.lines), "radiolet-radio watch starting")
 
     def wait_lines(self, expected, what):
         wait(lambda: self.out.lines == expected, f"{what}: watch printing {expected} (has {self.out.lines})")
@@ -94,6 +116,9 @@ class Watch:
         self.process.terminate()
         self.process.wait()
         self.out.close()
+        self.err.close()
+        self.process.stdout.close()
+        self.process.stderr.close()
 
 
 class Window:
@@ -112,6 +137,7 @@ class Window:
         self.input = input_ours
         self._trace_socket = trace_ours
         self.trace = LineReader(trace_ours.fileno())
+        running.append((self.process, self.trace, [trace_ours, input_ours]))
         self.texts = {}
         self._seen = 0
 
@@ -139,5 +165,5 @@ class Window:
         self.input.close()
         code = self.process.wait()
         self.trace.close()
-        self._trace_socket.detach()
+        self._trace_socket.close()
         return code

@@ -3,8 +3,9 @@ the group's cases one after the other on it, and writes the run's verdict.
 
   guest_run.py RUN        (RUN/job.json says the group, the configuration and the programs)
 
-Each case is a function case_NAME(stack) of cases_GROUP.py; it starts from a radio that is
-unblocked, powered and not discoverable, and fails by raising.
+A group is one or more modules cases_NAME.py (NAME+NAME...); each case is a function
+case_NAME(stack) of one; it starts from a radio that is unblocked, powered and not discoverable,
+and fails by raising.
 """
 import importlib
 import json
@@ -13,6 +14,7 @@ import subprocess
 import sys
 import traceback
 
+import guest_programs
 import guest_rfkill
 from guest_bluez import Bluez
 from guest_daemons import Daemons
@@ -89,24 +91,25 @@ def main():
         job = json.load(f)
     os.environ.update(job["env"])
     sys.path.insert(0, job["cases"])
-    cases = importlib.import_module("cases_" + job["group"])
+    modules = [importlib.import_module("cases_" + name) for name in job["group"].split("+")]
     stack = Stack(run, job)
     failed = []
     try:
         stack.bring_up()
-        names = [name for name in vars(cases) if name.startswith("case_")]
-        only = os.environ.get("RADIOLET_STACK_ONLY") or job["settings"].get("only")
-        for name in names:
+        cases = [(name, case) for module in modules for name, case in vars(module).items() if name.startswith("case_")]
+        only = job["settings"].get("only")
+        for name, case in cases:
             if only and only not in name:
                 continue
             print(f"radiolet-guest: {name} ...", flush=True)
             try:
                 stack.reset()
-                getattr(cases, name)(stack)
+                case(stack)
                 print(f"radiolet-guest: {name} passed", flush=True)
             except Exception:
                 print(f"radiolet-guest: {name} FAILED\n{traceback.format_exc()}", flush=True)
                 failed.append(name)
+            guest_programs.end_leftovers()
     except Exception:
         print(f"radiolet-guest: the stack did not come up\n{traceback.format_exc()}", flush=True)
         failed.append("bring-up")

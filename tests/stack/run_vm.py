@@ -19,8 +19,9 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Under emulation a boot takes 10-20 s and each case a few; other builds share the machine.
-DEADLINE_S = 240
+# Under emulation a boot takes 10-20 s and each case a few; on a machine loaded by parallel builds
+# five times that.
+DEADLINE_S = 420
 
 
 def accelerator(image):
