@@ -28,7 +28,8 @@ def end_leftovers():
         if process.poll() is None:
             process.kill()
             process.wait()
-        reader.close()
+        if reader is not None:
+            reader.close()
         for f in files:
             f.close()
 

@@ -2,15 +2,16 @@
 # The guest's boot files, made from the tree that guest_packages.sh unpacked into OUT/tree:
 #   OUT/vmlinux        the kernel uncompressed (it boots faster under emulation than the bzImage)
 #   OUT/initramfs.gz   busybox, the modules the guest loads before anything else (9p over virtio,
-#                      overlay, rfkill, bluetooth, hci_vhci, bnep, in the order modprobe gives) and
-#                      initramfs_init.sh as /init
-# Made again only when the kernel, busybox or the init changed.   make_boot.sh OUT
+#                      overlay, rfkill, bluetooth, hci_vhci, bnep, and the crypto that bluetoothd
+#                      asks for at its start, in the order modprobe gives) and initramfs_init.sh
+#                      as /init
+# Made again only when the kernel, busybox, the init or this script changed.   make_boot.sh OUT
 set -euo pipefail
 out=$1
 here=$(cd "$(dirname "$0")" && pwd)
 tree="$out/tree"
 version=$(cat "$tree/.kernel")
-stamp="$version $(sha1sum "$here/initramfs_init.sh" /bin/busybox | cut -c1-40 | tr '\n' ' ')"
+stamp="$version $(sha1sum "$here/initramfs_init.sh" "$here/make_boot.sh" /bin/busybox | cut -c1-40 | tr '\n' ' ')"
 if [ -f "$out/boot.stamp" ] && [ "$(cat "$out/boot.stamp")" = "$stamp" ]; then
   exit 0
 fi
@@ -35,7 +36,9 @@ cp /bin/busybox "$work/bin/busybox"
 cp "$here/initramfs_init.sh" "$work/init"
 chmod 0755 "$work/init"
 : >"$work/modules/order"
-for module in virtio_pci 9pnet_virtio 9p overlay rfkill hci_vhci bnep; do
+# bluetoothd's AF_ALG crypto would otherwise be loaded by the kernel from the 9p share while btvirt's
+# controller is being set up, and the setup's first command times out under emulation.
+for module in virtio_pci 9pnet_virtio 9p overlay rfkill hci_vhci bnep af_alg algif_hash algif_skcipher cmac ecb; do
   modprobe -d "$tree/usr" -S "$version" --show-depends "$module" | awk '$1 == "insmod" { print $2 }'
 done | awk '!seen[$0]++' | while read -r path; do
   cp "$path" "$work/modules/"

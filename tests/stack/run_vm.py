@@ -50,6 +50,16 @@ def qemu_command(image, run, accel, extra_cmdline=""):
             + share("hostroot", "/", True) + share("guesttree", tree, True) + share("results", run, False))
 
 
+def favoured():
+    """In qemu's child before exec: a higher scheduling priority where allowed (root). The guest's
+    clock is the host's: starved by a loaded machine, its kernel times its controller out (2 s for
+    the first command) before btvirt has run at all."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, -10)
+    except OSError:
+        pass
+
+
 def main():
     image, run, group, config = sys.argv[1:5]
     settings = dict(arg.split("=", 1) for arg in sys.argv[5:])
@@ -63,7 +73,7 @@ def main():
     accel = accelerator(image)
     print(f"stack: booting the guest ({accel}) for {group} on bluetoothd {config}", flush=True)
     start = time.monotonic()
-    qemu = subprocess.Popen(qemu_command(image, run, accel), stdin=subprocess.DEVNULL,
+    qemu = subprocess.Popen(qemu_command(image, run, accel), stdin=subprocess.DEVNULL, preexec_fn=favoured,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     # A guest that hangs says nothing more: the deadline ends it from aside.
     watchdog = threading.Timer(DEADLINE_S, lambda: (print(f"stack: the guest did not end within {DEADLINE_S} s",
