@@ -22,6 +22,11 @@ from guest_rfkill import Rfkill
 from guest_waits import wait
 
 
+def guest_memory_mb():
+    fields = dict(line.split(":", 1) for line in open("/proc/meminfo"))
+    return (int(fields["MemTotal"].split()[0]) - int(fields["MemAvailable"].split()[0])) // 1024
+
+
 def uptime():
     with open("/proc/uptime") as f:
         return float(f.read().split()[0])
@@ -113,6 +118,7 @@ def main():
     except Exception:
         print(f"radiolet-guest: the stack did not come up\n{traceback.format_exc()}", flush=True)
         failed.append("bring-up")
+    print(f"radiolet-guest: {guest_memory_mb()} MB of the guest's memory in use at the end", flush=True)
     with open(os.path.join(run, "result"), "w") as f:
         f.write("".join(name + "\n" for name in failed) + "done\n")
 

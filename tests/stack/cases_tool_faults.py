@@ -1,0 +1,133 @@
+"""radiolet-radio where the real stack once showed it wrong, on the configuration users have (plain
+bluetoothd, no PowerState) and on -E: on from a soft block ends powered and discoverable, a slow
+answer to the power switch does not lose discoverability, off stays off when bluetoothd starts again
+and when the controller comes back, and a Blocked answer is not called a hardware switch when rfkill
+could not be read."""
+import os
+import subprocess
+
+import guest_rfkill
+from guest_btmon import Btmon
+from guest_bus_monitor import BusMonitor
+from guest_programs import TOOL_S, environment, running, tool
+from guest_run import bluetoothctl
+from guest_waits import CaseFailed, check, hold, now, wait
+
+BUSY = "org.bluez.Error.Busy"
+# Longer than the 2 s a switch once had, well inside radiolet-radio's 10 s.
+SLOW_ANSWER_S = 4
+
+
+def blocked(stack):
+    guest_rfkill.block()
+    wait(stack.bluez.unpowered, "rfkill block bluetooth")
+    wait(stack.rfkill.soft_blocked, "the soft block on /dev/rfkill")
+
+
+def on_and_discoverable(stack, what):
+    check(stack.bluez.fresh("Powered") is True, f"{what}: the radio is not powered")
+    check(stack.bluez.fresh("Discoverable") is True, f"{what}: the radio is powered but not discoverable")
+
+
+def case_on_from_a_soft_block(stack):
+    monitor = BusMonitor(stack.bluez)
+    try:
+        for round_ in range(5):
+            blocked(stack)
+            since = monitor.sync()
+            code, _out, err = tool(stack.settings, "on")
+            check(code == 0 and err == "", f"round {round_}: radiolet-radio on said {err!r} (exit {code})")
+            on_and_discoverable(stack, f"round {round_}")
+            monitor.sync()
+            # bluetoothd powers the adapter itself on the unblock: a Powered write of ours made before its
+            # own change ended is answered Busy.
+            busy = monitor.errors(BUSY, since)
+            check(not busy, f"round {round_}: a Powered write was sent while bluetoothd was powering up: {busy}")
+    finally:
+        monitor.close()
+
+
+def set_calls(monitor, since):
+    """The Properties.Set calls sent to bluetoothd after line since of the monitor."""
+    return [line for line in monitor.out.lines[since:]
+            if line.startswith("method call ") and "interface=org.freedesktop.DBus.Properties; member=Set" in line]
+
+
+def case_on_with_a_slow_answer(stack):
+    # bluetoothd stopped the moment radiolet-radio's power write reaches it, and let go on SLOW_ANSWER_S
+    # later: the write is answered late, as for a controller that loads its firmware first. When the
+    # power-on was already answered before the stop (a fast kernel), the round is tried again.
+    monitor = BusMonitor(stack.bluez)
+    try:
+        for _ in range(3):
+            bluetoothctl("power", "off")
+            wait(stack.bluez.unpowered, "bluetoothctl power off")
+            since = monitor.sync()
+            started = now()
+            switch = subprocess.Popen([stack.settings["radio_tool"], "on"], env=environment(), stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True)
+            running.append((switch, None, [switch.stdout, switch.stderr]))
+            try:
+                wait(lambda: set_calls(monitor, since), "radiolet-radio's power write")
+                stack.daemons.pause_bluetoothd()
+                monitor.sync()
+                answered_before = stack.bluez.powered()
+                if not answered_before:
+                    hold(SLOW_ANSWER_S)
+            finally:
+                stack.daemons.resume_bluetoothd()
+            _out, err = switch.communicate(timeout=TOOL_S)
+            took = now() - started
+            print(f"radiolet-guest:   radiolet-radio on (slow) -> {switch.returncode} {err.strip()!r} in {took:.1f} s",
+                  flush=True)
+            if answered_before:
+                continue
+            check(switch.returncode == 0 and err == "", f"radiolet-radio on with a slow answer said {err!r}")
+            on_and_discoverable(stack, "on with a slow answer")
+            return
+        raise CaseFailed("bluetoothd answered the power write before it could be stopped, three times")
+    finally:
+        monitor.close()
+
+
+def still_off_after(stack, restart, what):
+    """Runs restart (bluetoothd or the controller started again) and checks that bluetoothd's own
+    power-on at the adapter's start (AutoEnable) was refused, and the radio reads off."""
+    btmon = Btmon()
+    try:
+        since = btmon.mark()
+        restart()
+        answer = btmon.wait_power_reply(since, what)
+    finally:
+        btmon.close()
+    check(not answer.startswith("Success"), f"{what}: bluetoothd powered the radio again (its Set Powered: {answer})")
+    check(stack.bluez.fresh("Powered") is False, f"{what}: the radio is powered")
+    code, out, _err = tool(stack.settings, "status")
+    check(code == 0 and out == "off\n", f"{what}: status said {out!r}")
+
+
+def case_off_stays_off(stack):
+    code, _out, err = tool(stack.settings, "off")
+    check(code == 0 and err == "", f"radiolet-radio off said {err!r}")
+    still_off_after(stack, stack.restart_bluetoothd, "off, then bluetoothd started again")
+
+    def replugged():
+        stack.daemons.end_controller()
+        wait(lambda: stack.bluez.adapter() is None, "the adapter gone with its controller")
+        stack.daemons.start_controller(stack.bluez)
+
+    still_off_after(stack, replugged, "off, then the controller removed and added")
+
+
+def case_blocked_without_rfkill_read_is_not_a_hardware_switch(stack):
+    blocked(stack)
+    # A user who cannot read /dev/rfkill at all (no seat): only bluetoothd's Blocked says why.
+    os.chmod("/dev/rfkill", 0o600)
+    try:
+        for command in ("on", "connectable"):
+            code, _out, err = tool(stack.settings, command, user="nobody")
+            check(code != 0, f"radiolet-radio {command} as a user without rfkill succeeded on a soft block")
+            check("blocked (rfkill)" in err and "hardware switch" not in err,
+                  f"radiolet-radio {command} as a user without rfkill said {err!r}")
+    finally:
+        os.chmod("/dev/rfkill", 0o664)
