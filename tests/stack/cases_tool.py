@@ -6,8 +6,12 @@ from guest_run import bluetoothctl
 from guest_waits import check, wait
 
 
-def status_is(stack, expected):
-    code, out, err = tool(stack.settings, "status")
+# status's second line where rfkill blocks the radio.
+SOFT = "\nblocked: soft"
+
+
+def status_is(stack, expected, user=None):
+    code, out, err = tool(stack.settings, "status", user=user)
     check(code == 0 and out == expected + "\n", f"status said {out!r} {err!r} (exit {code}), not {expected!r}")
 
 
@@ -24,16 +28,17 @@ def case_status_follows_outside_changes(stack):
     status_is(stack, "on (discoverable)")
     guest_rfkill.block()
     wait(stack.bluez.unpowered, "rfkill block bluetooth")
-    status_is(stack, "off")
+    status_is(stack, "off" + SOFT)
 
 
 def case_on_connectable_off(stack):
-    # (command, Powered, Discoverable, status after), each from the state the one before left.
+    # (command, Powered, Discoverable, status after), each from the state the one before left. Off is a
+    # soft block, as the desktops' switches make it.
     steps = [("on", True, True, "on (discoverable)"),
              ("connectable", True, False, "on (connectable)"),
-             ("off", False, None, "off"),
+             ("off", False, None, "off" + SOFT),
              ("connectable", True, False, "on (connectable)"),
-             ("off", False, None, "off"),
+             ("off", False, None, "off" + SOFT),
              ("on", True, True, "on (discoverable)")]
     for command, powered, discoverable, status in steps:
         code, _out, err = tool(stack.settings, command)
@@ -48,20 +53,22 @@ def case_on_connectable_off(stack):
 def case_watch_prints_each_change_from_outside(stack):
     watch = Watch(stack.settings)
     try:
-        # (what switches, what it waits for, the lines watch has printed by then)
-        steps = [(lambda: bluetoothctl("power", "off"), stack.bluez.unpowered, ["down"]),
-                 (lambda: bluetoothctl("power", "on"), stack.bluez.powered, ["down", "up"]),
-                 (guest_rfkill.block, stack.bluez.unpowered, ["down", "up", "down"]),
+        # (what switches, what it waits for, the lines watch prints for it); watch begins with the state.
+        steps = [(lambda: None, stack.bluez.powered, ["up"]),
+                 (lambda: bluetoothctl("power", "off"), stack.bluez.unpowered, ["down"]),
+                 (lambda: bluetoothctl("power", "on"), stack.bluez.powered, ["up"]),
+                 (guest_rfkill.block, stack.bluez.unpowered, ["down"]),
                  # bluetoothd powers the adapter itself on an unblock.
-                 (guest_rfkill.unblock, stack.bluez.powered, ["down", "up", "down", "up"]),
-                 (lambda: bluetoothctl("discoverable", "on"), stack.bluez.discoverable, ["down", "up", "down", "up"]),
-                 (lambda: tool(stack.settings, "off"), stack.bluez.unpowered, ["down", "up", "down", "up", "down"]),
-                 (lambda: tool(stack.settings, "on"), stack.bluez.discoverable,
-                  ["down", "up", "down", "up", "down", "up"])]
-        for switch, done, lines in steps:
+                 (guest_rfkill.unblock, stack.bluez.powered, ["up"]),
+                 (lambda: bluetoothctl("discoverable", "on"), stack.bluez.discoverable, []),
+                 (lambda: tool(stack.settings, "off"), stack.bluez.unpowered, ["down"]),
+                 (lambda: tool(stack.settings, "on"), stack.bluez.discoverable, ["up"])]
+        lines = []
+        for number, (switch, done, more) in enumerate(steps):
             switch()
-            wait(done, "the switch")
-            watch.wait_lines(lines, "the switch")
+            wait(done, f"switch {number}")
+            lines += more
+            watch.wait_lines(lines, f"switch {number}")
     finally:
         watch.close()
 
@@ -75,6 +82,5 @@ def case_soft_block_read_but_not_written_is_not_a_hardware_switch(stack):
         check(code != 0, f"radiolet-radio {command} as another user succeeded on a soft block")
         check("not allowed to unblock" in err and "hardware switch" not in err,
               f"radiolet-radio {command} as another user said {err!r}")
-    code, out, _err = tool(stack.settings, "status", user="nobody")
-    check(code == 0 and out == "off\n", f"status as another user said {out!r}")
+    status_is(stack, "off" + SOFT, user="nobody")
     check(stack.rfkill.soft_blocked(), "the block was lifted by a user not allowed to")

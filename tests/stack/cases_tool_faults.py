@@ -103,7 +103,7 @@ def still_off_after(stack, restart, what):
     check(not answer.startswith("Success"), f"{what}: bluetoothd powered the radio again (its Set Powered: {answer})")
     check(stack.bluez.fresh("Powered") is False, f"{what}: the radio is powered")
     code, out, _err = tool(stack.settings, "status")
-    check(code == 0 and out == "off\n", f"{what}: status said {out!r}")
+    check(code == 0 and out == "off\nblocked: soft\n", f"{what}: status said {out!r}")
 
 
 def case_off_stays_off(stack):
