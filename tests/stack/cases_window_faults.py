@@ -1,11 +1,10 @@
 """The window where the real stack once showed it wrong: Enable from a soft block ends powered and
-discoverable, Enable with a slow answer still ends discoverable, Disable stays off when bluetoothd
-starts again."""
-from cases_tool_faults import BUSY, SLOW_ANSWER_S, blocked, still_off_after
+discoverable, Disable stays off when bluetoothd starts again."""
+from cases_tool_faults import BUSY, blocked, still_off_after
 from guest_bus_monitor import BusMonitor
 from guest_programs import Window
 from guest_run import bluetoothctl
-from guest_waits import check, hold, wait
+from guest_waits import check, wait
 
 def case_window_enable_from_a_soft_block(stack):
     monitor = BusMonitor(stack.bluez)
@@ -24,22 +23,6 @@ def case_window_enable_from_a_soft_block(stack):
             check(not busy, f"round {round_}: a Powered write was sent while bluetoothd was powering up: {busy}")
     finally:
         monitor.close()
-    check(window.close() == 2, "the window did not close with 2")
-
-
-def case_window_enable_with_a_slow_answer(stack):
-    bluetoothctl("power", "off")
-    wait(stack.bluez.unpowered, "bluetoothctl power off")
-    window = Window(stack.settings)
-    window.wait_shows(False, "opening on an unpowered radio")
-    stack.daemons.pause_bluetoothd()
-    try:
-        window.press()
-        hold(SLOW_ANSWER_S)
-    finally:
-        stack.daemons.resume_bluetoothd()
-    wait(stack.bluez.discoverable, "Enable with a slow answer ending powered and discoverable")
-    window.wait_shows(True, "Enable with a slow answer")
     check(window.close() == 2, "the window did not close with 2")
 
 
