@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "Faults.h"
 #include "kernel/WindowOwners.h"
@@ -54,7 +55,7 @@ void Stack::attach(std::unique_ptr<Backend> backend, std::string note) {
     }
   }
   backend.reset();
-  std::lock_guard<std::mutex> attach(m_attachMutex);
+  std::unique_lock<std::mutex> lock(m_attachMutex);
   if (!m_pending) {
     return;
   }
@@ -65,6 +66,15 @@ void Stack::attach(std::unique_ptr<Backend> backend, std::string note) {
     m_note = std::move(note);
   }
   m_attached.notify_all();
+  const std::optional<DWORD> deferred = std::exchange(m_deferredMode, std::nullopt);
+  lock.unlock();
+  if (deferred) {
+    std::shared_lock<std::shared_mutex> backend(m_backendMutex);
+    if (m_backend) {
+      // The press a window made while no backend was there yet; its outcome reaches it as the radio's events.
+      m_backend->setMode(*deferred);
+    }
+  }
 }
 
 void Stack::awaitBackend() {
@@ -114,6 +124,15 @@ int Stack::setMode(DWORD mode) {
     return static_cast<int>(ERROR_INVALID_PARAMETER);
   }
   awaitBackend();
+  {
+    std::lock_guard<std::mutex> attach(m_attachMutex);
+    if (m_pending && Clock::now() < m_creationDeadline) {
+      // Only a caller that must stay responsive gets here with the backend still being made: a user's press
+      // in the moment before the radio answers is carried out once it does, not lost.
+      m_deferredMode = mode;
+      return static_cast<int>(ERROR_IO_PENDING);
+    }
+  }
   std::shared_lock<std::shared_mutex> lock(m_backendMutex);
   if (!m_backend) {
     return static_cast<int>(ERROR_DEV_NOT_EXIST);

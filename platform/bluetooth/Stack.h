@@ -51,6 +51,9 @@ class Stack {
   int getMode(DWORD& mode);
   // ERROR_SUCCESS once the radio is in the mode, ERROR_INVALID_PARAMETER for a mode above 2,
   // ERROR_DEV_NOT_EXIST without a backend (no radio at all, or none made in time), or the backend's error.
+  // ERROR_IO_PENDING where a caller that must stay responsive found the backend still being made within
+  // the creation's budget: the last such mode asked is set once the backend is there, as a press that
+  // outlasts the window's wait goes on by itself.
   int setMode(DWORD mode);
 
   // A notification handle, or null with the last error set: ERROR_INVALID_PARAMETER for a class other
@@ -101,6 +104,8 @@ class Stack {
   bool m_called = false;
   bool m_closed = false;
   std::string m_note;
+  // The mode a responsive caller asked for while the backend was still being made, set once it comes.
+  std::optional<DWORD> m_deferredMode;
 
   // Mode calls share the backend; shutdown takes it away only once none is inside it.
   std::shared_mutex m_backendMutex;

@@ -486,6 +486,19 @@ TEST(PendingStackTest, AQueueRegisteredAfterTheBackendCameStartsWithTheStateTheR
   EXPECT_TRUE(queue.empty());
 }
 
+// A window's press while the backend is still being made is not lost: it is answered as a switch that
+// goes on, and the last mode asked is set once the backend is there (a user may press the moment the
+// window shows, before BlueZ has answered).
+TEST(PendingStackTest, AWindowProgramsPressesWhileTheBackendIsMadeEndInTheLastModeAsked) {
+  Stack stack(pendingFor(std::chrono::hours(1), true));
+  EXPECT_EQ(stack.setMode(BTH_POWER_OFF), static_cast<int>(ERROR_IO_PENDING));
+  EXPECT_EQ(stack.setMode(BTH_DISCOVERABLE), static_cast<int>(ERROR_IO_PENDING));
+  std::shared_ptr<DrivenBackend::State> state;
+  stack.attach(drivenBackend(false, BTH_POWER_OFF, &state), {});
+  std::lock_guard<std::mutex> lock(state->mutex);
+  EXPECT_EQ(state->setCalls, std::vector<DWORD>{BTH_DISCOVERABLE});
+}
+
 // A program without windows (radiolet-radio) waits for the backend being made, and reads it.
 TEST(PendingStackTest, AProgramWithoutWindowsWaitsForTheBackend) {
   Stack stack(pendingFor(std::chrono::hours(1), false));
