@@ -195,10 +195,10 @@ TEST(EmbeddedResources, VersionBlockNamesTheModule) {
   Reader fixed(root.value.data(), root.value.size());
   EXPECT_EQ(fixed.u32(), static_cast<std::uint32_t>(VS_FFI_SIGNATURE));
   EXPECT_EQ(fixed.u32(), static_cast<std::uint32_t>(VS_FFI_STRUCVERSION));
-  EXPECT_EQ(fixed.u32(), 0x00010000u) << "file version 1.0";
-  EXPECT_EQ(fixed.u32(), 0x00000001u) << "file version .0.1";
-  EXPECT_EQ(fixed.u32(), 0x00010000u) << "product version 1.0";
-  EXPECT_EQ(fixed.u32(), 0x00000001u) << "product version .0.1";
+  EXPECT_EQ(fixed.u32(), 0x00010001u) << "file version 1.1";
+  EXPECT_EQ(fixed.u32(), 0x00000000u) << "file version .0.0";
+  EXPECT_EQ(fixed.u32(), 0x00010001u) << "product version 1.1";
+  EXPECT_EQ(fixed.u32(), 0x00000000u) << "product version .0.0";
   EXPECT_EQ(fixed.u32(), static_cast<std::uint32_t>(VS_FFI_FILEFLAGSMASK));
   EXPECT_EQ(fixed.u32(), 0u) << "flags";
   fixed.u32();  // the target system
@@ -225,11 +225,11 @@ TEST(EmbeddedResources, VersionBlockNamesTheModule) {
   const std::map<std::u16string, std::u16string> expected = {
       {u"CompanyName", u""},
       {u"FileDescription", u"Radiolet Module"},
-      {u"FileVersion", u"1, 0, 0, 1"},
+      {u"FileVersion", u"1, 1, 0, 0"},
       {u"InternalName", u"Radiolet"},
       {u"OriginalFilename", u"Radiolet.exe"},
       {u"ProductName", u"Radiolet Module"},
-      {u"ProductVersion", u"1, 0, 0, 1"},
+      {u"ProductVersion", u"1, 1, 0, 0"},
   };
   EXPECT_EQ(strings, expected);
   const std::vector<std::uint8_t> language1033Unicode = {0x09, 0x04, 0xB0, 0x04};
