@@ -1,12 +1,11 @@
-"""A power write answered late (bluetoothd stopped for SLOW_ANSWER_S), for radiolet-radio and the
-window. Not in a ctest group yet: on a loaded machine the tool's case often cannot stop bluetoothd
-before it answers, and the window's case fails on main since the stack's backend is attached when
-chosen (see the h1-stack note); run it with run_vm.py GROUP slow_answer."""
+"""A power write answered late (bluetoothd stopped for SLOW_ANSWER_S), for radiolet-radio. Not in a
+ctest group: on a loaded machine the case often cannot stop bluetoothd before it answers (the
+window's case, which can, is in cases_window_faults.py); run it with run_vm.py GROUP slow_answer."""
 import subprocess
 
 from cases_tool_faults import SLOW_ANSWER_S, on_and_discoverable
 from guest_bus_monitor import BusMonitor
-from guest_programs import TOOL_S, Window, environment, running
+from guest_programs import TOOL_S, environment, running
 from guest_run import bluetoothctl
 from guest_waits import CaseFailed, check, hold, now, wait
 
@@ -51,19 +50,3 @@ def case_on_with_a_slow_answer(stack):
         raise CaseFailed("bluetoothd answered the power write before it could be stopped, three times")
     finally:
         monitor.close()
-
-
-def case_window_enable_with_a_slow_answer(stack):
-    bluetoothctl("power", "off")
-    wait(stack.bluez.unpowered, "bluetoothctl power off")
-    window = Window(stack.settings)
-    window.wait_shows(False, "opening on an unpowered radio")
-    stack.daemons.pause_bluetoothd()
-    try:
-        window.press()
-        hold(SLOW_ANSWER_S)
-    finally:
-        stack.daemons.resume_bluetoothd()
-    wait(stack.bluez.discoverable, "Enable with a slow answer ending powered and discoverable")
-    window.wait_shows(True, "Enable with a slow answer")
-    check(window.close() == 2, "the window did not close with 2")
