@@ -5,7 +5,6 @@ one private system bus with the BlueZ stand-in (python3-dbusmock's bluez5 templa
 adapter); medians of RUNS, and the ratio within each pair of back-to-back runs."""
 
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -14,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
+from paired_runs import paired  # noqa: E402
 from status_paths import BARE_STATUS, E2E_DIR, RADIO_TOOL  # noqa: E402
 
 sys.path.insert(0, E2E_DIR)
@@ -53,11 +53,9 @@ def main():
         if bluez is not None:
             bluez.stop()
         shutil.rmtree(tmp, ignore_errors=True)
-    (ours, o), (bare, b) = ((name, statistics.median(times[name])) for name, _ in COMMANDS)
-    pairs = [a / c for a, c in zip(times[ours], times[bare])]
-    low, _, high = statistics.quantiles(pairs, n=4)
-    print(f"spawn to exit, medians of {RUNS}: {ours} {o:.2f} ms, {bare} {b:.2f} ms, ratio {o / b:.3f}x; "
-          f"within runs median {statistics.median(pairs):.3f}x, middle half {low:.3f}-{high:.3f}x (aim: at most 1.2x)")
+    ours, bare = COMMANDS[0][0], COMMANDS[1][0]
+    o, b, ratios = paired(times[ours], times[bare])
+    print(f"spawn to exit, medians of {RUNS}: {ours} {o:.2f} ms, {bare} {b:.2f} ms, {ratios} (aim: at most 1.2x)")
 
 
 if __name__ == "__main__":

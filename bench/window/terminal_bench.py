@@ -32,6 +32,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
 from idle_counts import report, snapshot  # noqa: E402
+from paired_runs import paired  # noqa: E402
 from terminal_paths import BARE_TERMINAL, E2E_DIR, RADIOLET  # noqa: E402
 
 sys.path.insert(0, E2E_DIR)
@@ -170,11 +171,8 @@ def start_and_exit_report(env):
     ours, bare = programs[0][0], programs[1][0]
     o, b = figures[ours], figures[bare]
     for index, what, aim in ((0, "start to first drawn screen", "2"), (1, "exit after Esc", "1.15")):
-        om, bm = statistics.median(o[index]), statistics.median(b[index])
-        pairs = [a / c for a, c in zip(o[index], b[index])]
-        low, _, high = statistics.quantiles(pairs, n=4)
-        print(f"terminal: {what}, medians of {RUNS}: {ours} {om:.2f} ms, {bare} {bm:.2f} ms, ratio {om / bm:.3f}x; "
-              f"within runs median {statistics.median(pairs):.3f}x, middle half {low:.3f}-{high:.3f}x "
+        om, bm, ratios = paired(o[index], b[index])
+        print(f"terminal: {what}, medians of {RUNS}: {ours} {om:.2f} ms, {bare} {bm:.2f} ms, {ratios} "
               f"(aim: at most {aim}x)")
 
 

@@ -18,10 +18,10 @@ static long long now_ns(void) {
   return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-static void on_label(GObject *object, GParamSpec *spec, gpointer data) {
+static void on_label(GObject *object, GParamSpec *pspec, gpointer data) {
   char line[256];
   int length;
-  (void)spec;
+  (void)pspec;
   (void)data;
   length = snprintf(line, sizeof line, "%lld %s\n", now_ns(), gtk_label_get_text(GTK_LABEL(object)));
   if (length > 0 && (size_t)length < sizeof line && write(text_fd, line, (size_t)length) != length) {

@@ -8,12 +8,12 @@ where the exit also closes the backend's bus connection and thread."""
 
 import os
 import select
-import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
+from paired_runs import paired  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 RUNS = 21
@@ -50,13 +50,10 @@ def main():
                     times[name].append(exit_after_escape(session, program))
         finally:
             session.close()
-        (ours, o), (base, b) = ((name, statistics.median(times[name])) for name, _ in PROGRAMS)
-        pairs = [a / c for a, c in zip(times[ours], times[base])]
-        low, _, high = statistics.quantiles(pairs, n=4)
+        ours, base = PROGRAMS[0][0], PROGRAMS[1][0]
+        o, b, ratios = paired(times[ours], times[base])
         where = "simulated radio" if radio == "sim" else "BlueZ stand-in"
-        print(f"exit after Esc ({where}, medians of {RUNS}): {ours} {o:.1f} ms, {base} {b:.1f} ms, "
-              f"ratio {o / b:.3f}x; within runs median {statistics.median(pairs):.3f}x, middle half "
-              f"{low:.3f}-{high:.3f}x")
+        print(f"exit after Esc ({where}, medians of {RUNS}): {ours} {o:.1f} ms, {base} {b:.1f} ms, {ratios}")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,11 @@ from the spawn to the window being mapped."""
 
 import os
 import signal
-import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
+from paired_runs import paired  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 RUNS = 15
@@ -41,11 +41,9 @@ def main():
     finally:
         session.close()
     ours, base = PROGRAMS[0][0], PROGRAMS[1][0]
-    o, b = statistics.median(maps[ours]), statistics.median(maps[base])
-    pairs = [a / c for a, c in zip(maps[ours], maps[base])]
+    o, b, ratios = paired(maps[ours], maps[base])
     print(f"-- BlueZ holds its name and never answers, medians of {RUNS}")
-    print(f"start to window mapped: {ours} {o:.1f} ms, {base} {b:.1f} ms, ratio {o / b:.3f}x; "
-          f"within runs median {statistics.median(pairs):.3f}x (goal: at most 1.2x)")
+    print(f"start to window mapped: {ours} {o:.1f} ms, {base} {b:.1f} ms, {ratios} (goal: at most 1.2x)")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
+from paired_runs import paired  # noqa: E402
 from window_bench import PROGRAMS, Session, memory_kib, stop  # noqa: E402
 
 # Enough that the medians hold on a machine busy with other work.
@@ -63,17 +64,14 @@ def report(radio, figures):
     where = "simulated radio" if radio == "sim" else "RADIOLET_RADIO unset, BlueZ stand-in on a private system bus"
     print(f"-- {where}, medians of {RUNS}, GL disabled for both")
     for key, what in (("map", "start to window mapped"), ("frame", "start to first frame")):
-        # Each run starts both programs back to back, so the ratio within a run is spared most of the
-        # drift of a machine busy with other work; its spread says how far to trust the figure.
-        pairs = [a / c for a, c in zip(figures[ours][key], figures[base][key])]
-        low, _, high = statistics.quantiles(pairs, n=4)
-        print(f"{what}: {ours} {o[key]:.1f} ms, {base} {b[key]:.1f} ms, ratio {o[key] / b[key]:.3f}x; "
-              f"within runs median {statistics.median(pairs):.3f}x, middle half {low:.3f}-{high:.3f}x "
-              f"(aim: at most 1.03x)")
-    for key, what, aim in (("rss", "resident memory (RSS) settled", "+1.5"),
-                           ("dirty", "private dirty memory settled", "+0.10")):
+        om, bm, ratios = paired(figures[ours][key], figures[base][key])
+        print(f"{what}: {ours} {om:.1f} ms, {base} {bm:.1f} ms, {ratios} (aim: at most 1.03x)")
+    # Resident memory counts the shared libraries' clean pages, which every other program on a desktop
+    # shares: shown, but what a user pays is the private dirty memory, which has the aim.
+    for key, what, aim in (("rss", "resident memory (RSS) settled", "no aim: shared pages included"),
+                           ("dirty", "private dirty memory settled", "aim: at most +0.10 MB")):
         print(f"{what}: {ours} {o[key] / 1024:.2f} MB, {base} {b[key] / 1024:.2f} MB, "
-              f"ratio {o[key] / b[key]:.3f}x, {(o[key] - b[key]) / 1024:+.2f} MB (aim: at most {aim} MB)")
+              f"ratio {o[key] / b[key]:.3f}x, {(o[key] - b[key]) / 1024:+.2f} MB ({aim})")
 
 
 def main():
