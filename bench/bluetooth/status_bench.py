@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from paired_runs import paired  # noqa: E402
+from paired_runs import alternating, paired  # noqa: E402
 from status_paths import BARE_STATUS, E2E_DIR, RADIO_TOOL  # noqa: E402
 
 sys.path.insert(0, E2E_DIR)
@@ -42,13 +42,7 @@ def main():
         base = dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=home, LANG="C.UTF-8")
         bluez = BluezMock(tmp, base, None)
         env = bluez.env
-        times = {name: [] for name, _ in COMMANDS}
-        for _, args in COMMANDS:
-            timed(args, env)  # not counted: cold caches
-        for run in range(RUNS):
-            order = COMMANDS if run % 2 == 0 else tuple(reversed(COMMANDS))
-            for name, args in order:
-                times[name].append(timed(args, env))
+        times = alternating(COMMANDS, lambda args: timed(args, env), RUNS)
     finally:
         if bluez is not None:
             bluez.stop()

@@ -13,3 +13,16 @@ def paired(ours, base):
     low, _, high = statistics.quantiles(pairs, n=4)
     return o, b, (f"ratio {o / b:.3f}x; within runs median {statistics.median(pairs):.3f}x, "
                   f"middle half {low:.3f}-{high:.3f}x")
+
+
+def alternating(named, measure, runs):
+    """{name: [measure(item), ...]} for the (name, item) pairs of named: one run of each not counted
+    (it meets cold caches), then runs rounds in which they take turns going first, so that neither
+    always meets a warmer cache."""
+    for _, item in named:
+        measure(item)
+    times = {name: [] for name, _ in named}
+    for run in range(runs):
+        for name, item in named if run % 2 == 0 else tuple(reversed(named)):
+            times[name].append(measure(item))
+    return times

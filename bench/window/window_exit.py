@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from paired_runs import paired  # noqa: E402
+from paired_runs import alternating, paired  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 RUNS = 21
@@ -39,15 +39,9 @@ def exit_after_escape(session, program):
 
 def main():
     for radio in ("sim", "bluez"):
-        times = {name: [] for name, _ in PROGRAMS}
         session = Session(radio)
         try:
-            for _, program in PROGRAMS:
-                exit_after_escape(session, program)  # not counted: cold caches
-            for run in range(RUNS):
-                order = PROGRAMS if run % 2 == 0 else tuple(reversed(PROGRAMS))
-                for name, program in order:
-                    times[name].append(exit_after_escape(session, program))
+            times = alternating(PROGRAMS, lambda program: exit_after_escape(session, program), RUNS)
         finally:
             session.close()
         ours, base = PROGRAMS[0][0], PROGRAMS[1][0]
