@@ -1,10 +1,11 @@
 # radiolet_backend_registry(AREA <area> OUTPUT <file> BACKENDS <name>... [ONLY_WHEN_NAMED <name>...]
-#                           [MODULES <name>...])
+#                           [MODULES <name>...] [TESTING <name>...])
 # Writes the area's registry, plat::<area>::backendRegistry(): one row per backend in the order given,
-# each declared by <area>/<name>/<Name>Backend.h as plat::<area>::<name>::create and ::whyNot. A backend
+# each declared by <area>/backends/<name>/<Name>Backend.h (<area>/testing/<Name>Backend.h for one listed
+# in TESTING) as plat::<area>::<name>::create and ::whyNot. A backend
 # listed in MODULES is a module of its own instead (<area>/BackendModule.h): its row opens the module.
 function(radiolet_backend_registry)
-  cmake_parse_arguments(REGISTRY "" "AREA;OUTPUT" "BACKENDS;ONLY_WHEN_NAMED;MODULES" ${ARGN})
+  cmake_parse_arguments(REGISTRY "" "AREA;OUTPUT" "BACKENDS;ONLY_WHEN_NAMED;MODULES;TESTING" ${ARGN})
   set(BACKEND_AREA ${REGISTRY_AREA})
   set(BACKEND_INCLUDES "")
   set(BACKEND_ROWS "")
@@ -21,8 +22,10 @@ function(radiolet_backend_registry)
         "inline std::unique_ptr<Backend> create(backends::Asked how) { return moduleBackend(\"${name}\", how); }\n"
         "inline const char* whyNot() { return moduleWhyNot(); }\n"
         "}  // namespace plat::${REGISTRY_AREA}::${name}\n")
+    elseif(name IN_LIST REGISTRY_TESTING)
+      string(APPEND BACKEND_INCLUDES "#include \"${REGISTRY_AREA}/testing/${first}${rest}Backend.h\"\n")
     else()
-      string(APPEND BACKEND_INCLUDES "#include \"${REGISTRY_AREA}/${name}/${first}${rest}Backend.h\"\n")
+      string(APPEND BACKEND_INCLUDES "#include \"${REGISTRY_AREA}/backends/${name}/${first}${rest}Backend.h\"\n")
     endif()
     if(name IN_LIST REGISTRY_ONLY_WHEN_NAMED)
       set(only true)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "RfkillDevice.h"
+#include "bluetooth/rfkill/RfkillDevice.h"
 
 namespace {
 

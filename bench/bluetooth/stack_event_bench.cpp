@@ -32,8 +32,8 @@
 #include "Statistics.h"
 #include "TempDir.h"
 #include "bluetooth/Backend.h"
-#include "bluetooth/Testing.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/bluetooth.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "Latch.h"
-#include "bluetooth/Testing.h"
-#include "headless/HeadlessTesting.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/start.h"
 #include "platform/window.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet::bench {
 

@@ -33,11 +33,11 @@
 #include "PostedQueue.h"
 #include "Statistics.h"
 #include "WindowTable.h"
-#include "bluetooth/Testing.h"
-#include "headless/HeadlessTesting.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/window.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "DrivenBackend.h"
 #include "HeadlessProgram.h"
 #include "Statistics.h"
-#include "bluetooth/Testing.h"
-#include "headless/HeadlessTesting.h"
+#include "bluetooth/testing/Testing.h"
 #include "platform/window.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace {
 

@@ -18,17 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include "BluezBackend.h"
 #include "Deadline.h"
 #include "HeadlessProgram.h"
 #include "MockBluez.h"
 #include "PrivateBus.h"
 #include "Statistics.h"
-#include "bluetooth/Testing.h"
-#include "headless/HeadlessTesting.h"
+#include "bluetooth/backends/bluez/BluezBackend.h"
+#include "bluetooth/testing/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/window.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace {
 

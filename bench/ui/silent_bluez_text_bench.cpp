@@ -15,10 +15,10 @@
 #include "PrivateBus.h"
 #include "Statistics.h"
 #include "bluetooth/ProcessStack.h"
-#include "bluetooth/Testing.h"
-#include "headless/HeadlessTesting.h"
+#include "bluetooth/testing/Testing.h"
 #include "platform/bluetooth.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace {
 

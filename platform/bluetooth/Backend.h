@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "backends/BackendEntry.h"
+#include "backend_choice/BackendEntry.h"
 #include "platform/types.h"
 
 namespace plat::bluetooth {
@@ -24,7 +24,7 @@ class Backend {
   virtual int setMode(DWORD mode) = 0;
 };
 
-// The Bluetooth area's registry rows (see backends/BackendEntry.h).
+// The Bluetooth area's registry rows (see backend_choice/BackendEntry.h).
 using BackendEntry = backends::Entry<Backend>;
 using BackendRows = backends::Rows<Backend>;
 

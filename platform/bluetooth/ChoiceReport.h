@@ -1,9 +1,9 @@
 #pragma once
-// Which backend the stack runs on, chosen by backends/BackendChoice.h, and the one line said about it.
+// Which backend the stack runs on, chosen by backend_choice/BackendChoice.h, and the one line said about it.
 #include <string>
 
 #include "Backend.h"
-#include "backends/BackendChoice.h"
+#include "backend_choice/BackendChoice.h"
 
 namespace plat::bluetooth {
 

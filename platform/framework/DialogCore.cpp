@@ -2,7 +2,7 @@
 
 #include "framework/Faults.h"
 #include "framework/ModuleObjects.h"
-#include "platform/window/DirectAnswers.h"
+#include "window/DirectAnswers.h"
 
 namespace plat::framework {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/BackendEntry.h"
+#include "backend_choice/BackendEntry.h"
 #include "platform/types.h"
 
 struct HWND__;
@@ -105,7 +105,7 @@ class Backend {
   virtual void runLoop(LoopDriver& driver) = 0;
 };
 
-// The window area's registry rows (see backends/BackendEntry.h).
+// The window area's registry rows (see backend_choice/BackendEntry.h).
 using BackendEntry = backends::Entry<Backend>;
 using BackendRows = backends::Rows<Backend>;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ModuleConditions.h"
-#include "backends/FailureText.h"
+#include "backend_choice/FailureText.h"
 
 namespace plat::window {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "BackendNotify.h"
 #include "DialogKeys.h"
+#include "DirectAnswers.h"
 #include "WindowTable.h"
 #include "WindowText.h"
-#include "platform/window/DirectAnswers.h"
 
 namespace plat::window {
 namespace {

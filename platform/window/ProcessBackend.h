@@ -1,10 +1,10 @@
 #pragma once
 // Which window backend this process uses: RADIOLET_WINDOW names one; unset, the rows that are not
-// only-when-named are tried in order and the first that can run is taken (backends/BackendChoice.h).
+// only-when-named are tried in order and the first that can run is taken (backend_choice/BackendChoice.h).
 #include <string>
 
 #include "Backend.h"
-#include "backends/BackendChoice.h"
+#include "backend_choice/BackendChoice.h"
 
 namespace plat::window {
 

@@ -17,8 +17,8 @@
 
 #include "Deadline.h"
 #include "NamedCase.h"
-#include "RfkillDevice.h"
 #include "TempDir.h"
+#include "bluetooth/rfkill/RfkillDevice.h"
 
 namespace {
 

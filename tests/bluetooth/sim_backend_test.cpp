@@ -13,7 +13,7 @@
 #include "EventQueue.h"
 #include "NamedCase.h"
 #include "SimRadio.h"
-#include "bluetooth/Testing.h"
+#include "bluetooth/testing/Testing.h"
 #include "platform/bluetooth.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "NamedCase.h"
 #include "TempDir.h"
-#include "bluetooth/sim/SimDirectory.h"
-#include "bluetooth/sim/SimPath.h"
+#include "bluetooth/backends/sim/SimDirectory.h"
+#include "bluetooth/backends/sim/SimPath.h"
 
 namespace {
 

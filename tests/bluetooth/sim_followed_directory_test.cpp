@@ -17,7 +17,7 @@
 #include "EventQueue.h"
 #include "NamedCase.h"
 #include "TempDir.h"
-#include "bluetooth/Testing.h"
+#include "bluetooth/testing/Testing.h"
 #include "platform/bluetooth.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "NamedCase.h"
 #include "TempDir.h"
-#include "bluetooth/sim/ModeFile.h"
+#include "bluetooth/backends/sim/ModeFile.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "DrivenBackend.h"
 #include "EventQueue.h"
 #include "NamedCase.h"
-#include "bluetooth/Testing.h"
+#include "bluetooth/testing/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
 

@@ -24,8 +24,8 @@ class HopsTest(unittest.TestCase):
 
     def test_a_hop_naming_another_file_fails(self):
         # Stack::setMode exists, only not in the backend's file.
-        text = road("`platform/bluetooth/bluez/BluezBackend.cpp:Stack::setMode`")
-        self.assertEqual(paths.check(ROOT, text), ["not defined there: platform/bluetooth/bluez/BluezBackend.cpp:Stack::setMode"])
+        text = road("`platform/bluetooth/backends/bluez/BluezBackend.cpp:Stack::setMode`")
+        self.assertEqual(paths.check(ROOT, text), ["not defined there: platform/bluetooth/backends/bluez/BluezBackend.cpp:Stack::setMode"])
 
     def test_a_file_that_only_calls_the_function_does_not_define_it(self):
         # radio/CBluetoothRadio.cpp calls BthSetMode; the stack's calls file defines it.

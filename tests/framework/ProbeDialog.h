@@ -9,10 +9,10 @@
 
 #include "HeadlessWindows.h"
 #include "ThreadRun.h"
-#include "framework/Testing.h"
-#include "headless/HeadlessTesting.h"
+#include "framework/testing/Testing.h"
 #include "platform/framework/ControlBinding.h"
 #include "platform/framework/ModalDialog.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace plat::framework::probe {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "framework/ModuleObjects.h"
-#include "framework/Testing.h"
+#include "framework/testing/Testing.h"
 
 namespace plat::framework {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kernel/Testing.h"
+#include "kernel/testing/Testing.h"
 
 namespace kerneltest {
 

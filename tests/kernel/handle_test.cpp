@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelTestSupport.h"
-#include "kernel/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/kernel.h"
 #include "platform/msgqueue.h"
 

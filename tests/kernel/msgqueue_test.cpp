@@ -11,7 +11,7 @@
 
 #include "KernelTestSupport.h"
 #include "kernel/QueueEnd.h"
-#include "kernel/Testing.h"
+#include "kernel/testing/Testing.h"
 
 using namespace kerneltest;
 

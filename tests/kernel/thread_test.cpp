@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "KernelTestSupport.h"
-#include "kernel/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/kernel.h"
 
 using namespace kerneltest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HandlePtr.h"
-#include "kernel/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/kernel.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "NamedCase.h"
 #include "RadioStateMonitor.h"
 #include "SimRadio.h"
-#include "bluetooth/Testing.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/msgqueue.h"
 

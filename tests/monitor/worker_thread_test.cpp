@@ -12,7 +12,7 @@
 
 #include "Deadline.h"
 #include "WorkerThread.h"
-#include "kernel/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/kernel.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include "HeadlessWindows.h"
 #include "SimRadio.h"
-#include "bluetooth/Testing.h"
-#include "headless/HeadlessTesting.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/start.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet::test {
 

@@ -9,9 +9,9 @@
 #include "ChildProcess.h"
 #include "NamedCase.h"
 #include "ProgramTest.h"
-#include "headless/HeadlessTesting.h"
 #include "platform/bluetooth.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet::test {
 namespace {

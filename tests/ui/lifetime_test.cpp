@@ -14,13 +14,13 @@
 #include "NamedCase.h"
 #include "ProgramTest.h"
 #include "SimRadio.h"
-#include "bluetooth/Testing.h"
-#include "framework/Testing.h"
-#include "headless/HeadlessTesting.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "framework/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 #include "platform/bluetooth.h"
 #include "platform/com.h"
 #include "platform/start.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "MainDlg.h"
 #include "NamedCase.h"
 #include "ProgramTest.h"
-#include "headless/HeadlessTesting.h"
 #include "platform/bluetooth.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet::test {
 namespace {

@@ -5,12 +5,12 @@
 #include "AppModule.h"
 #include "NamedCase.h"
 #include "ProgramTest.h"
-#include "headless/HeadlessTesting.h"
 #include "platform/bluetooth.h"
 #include "platform/com.h"
 #include "platform/framework/ModalDialog.h"
 #include "platform/start.h"
 #include "resource.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet::test {
 namespace {

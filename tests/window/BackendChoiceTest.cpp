@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ProcessBackend.h"
-#include "headless/HeadlessBackend.h"
+#include "window/testing/HeadlessBackend.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "headless/HeadlessTesting.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace radiolet_test {
 namespace {

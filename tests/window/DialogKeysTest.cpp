@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogHarness.h"
-#include "headless/HeadlessTesting.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <clocale>
 #include <string>
 
-#include "gtk/ControlText.h"
-#include "gtk/TextScale.h"
+#include "window/backends/gtk/ControlText.h"
+#include "window/backends/gtk/TextScale.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "DialogHarness.h"
 #include "PostedQueue.h"
 #include "ThreadWindows.h"
-#include "headless/HeadlessTesting.h"
+#include "window/testing/HeadlessTesting.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "BluezBackend.h"
 #include "MockBluez.h"
 #include "PowerRecorder.h"
 #include "PrivateBus.h"
+#include "bluetooth/backends/bluez/BluezBackend.h"
 #include "platform/bluetooth.h"
 
 namespace radiolet::testbus {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "BluezBackend.h"
 #include "ChildProcess.h"
 #include "MockBluez.h"
 #include "PowerRecorder.h"
 #include "PrivateBus.h"
+#include "bluetooth/backends/bluez/BluezBackend.h"
 #include "platform/bluetooth.h"
 
 namespace radiolet::testbus {

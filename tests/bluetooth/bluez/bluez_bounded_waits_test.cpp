@@ -18,10 +18,10 @@
 #include "Deadline.h"
 #include "EventQueue.h"
 #include "NamedCase.h"
-#include "RfkillWatch.h"
 #include "TempDir.h"
 #include "bluetooth/ProcessStack.h"
-#include "bluetooth/Testing.h"
+#include "bluetooth/backends/bluez/RfkillWatch.h"
+#include "bluetooth/testing/Testing.h"
 
 namespace radiolet::testbus {
 namespace {

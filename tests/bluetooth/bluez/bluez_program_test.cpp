@@ -16,8 +16,8 @@
 #include "Latch.h"
 #include "NamedCase.h"
 #include "RadioStateMonitor.h"
-#include "bluetooth/Testing.h"
-#include "kernel/Testing.h"
+#include "bluetooth/testing/Testing.h"
+#include "kernel/testing/Testing.h"
 
 namespace radiolet::testbus {
 namespace {

@@ -2,7 +2,7 @@
 // BthSetMode, and stack events in registered message queues.
 #include "BluezTestFixture.h"
 #include "EventQueue.h"
-#include "bluetooth/Testing.h"
+#include "bluetooth/testing/Testing.h"
 
 namespace radiolet::testbus {
 namespace {

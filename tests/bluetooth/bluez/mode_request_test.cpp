@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "ModeRequest.h"
 #include "NamedCase.h"
+#include "bluetooth/backends/bluez/ModeRequest.h"
 #include "platform/bluetooth.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "NamedCase.h"
-#include "ServiceFiles.h"
 #include "TempDir.h"
+#include "bluetooth/backends/bluez/ServiceFiles.h"
 
 namespace {
 

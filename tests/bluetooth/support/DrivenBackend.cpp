@@ -1,6 +1,6 @@
 #include "DrivenBackend.h"
 
-#include "bluetooth/Testing.h"
+#include "bluetooth/testing/Testing.h"
 
 namespace radiolet::test {
 

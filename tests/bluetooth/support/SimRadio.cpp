@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "bluetooth/Testing.h"
+#include "bluetooth/testing/Testing.h"
 
 namespace radiolet::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "NamedCase.h"
-#include "terminal/CellText.h"
+#include "window/backends/terminal/CellText.h"
 
 namespace {
 

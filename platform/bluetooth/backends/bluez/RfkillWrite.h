@@ -1,0 +1,17 @@
+#pragma once
+// Blocking and unblocking Bluetooth through the kernel's rfkill device, the way the desktops' switches
+// do. Each write opens the device afresh, so the right to write is the user's right now (a seat's ACL
+// changes when the session becomes active), not the one the watching descriptor was opened with.
+#include <string>
+
+#include "bluetooth/rfkill/RfkillDevice.h"
+
+namespace plat::bluetooth::bluez {
+
+// Writes one change-all record for every Bluetooth device at path: {idx 0, type 2, op 3, soft, hard 0}.
+// Written: the kernel took it (it applies it inside the write). NotAllowed: this user may not write the
+// device. Failed: no device there, or it refused the record. A Unix socket at path (a test's stand-in for
+// the kernel) is connected to, and written once it has sent what it has for a new opener.
+rfkill::Device::Write writeBluetoothSoftBlock(const std::string& path, bool soft);
+
+}  // namespace plat::bluetooth::bluez

@@ -1,0 +1,50 @@
+#include "Testing.h"
+
+#include <errno.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Hooks.h"
+#include "bluetooth/Faults.h"
+#include "bluetooth/ProcessStack.h"
+#include "bluetooth/backends/sim/SimBackend.h"
+
+namespace plat::bluetooth::testing {
+
+void useBackend(std::unique_ptr<Backend> backend) { replaceProcessStack(std::move(backend)); }
+
+std::unique_ptr<Backend> simBackendIn(const char* dir) {
+  std::string why;
+  std::unique_ptr<Backend> backend = sim::SimBackend::create(dir, why);
+  if (!backend) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  }
+  return backend;
+}
+
+std::size_t writeToRegisteredQueues(const void* data, DWORD size) {
+  return processStack().notifications().write(data, size);
+}
+
+std::size_t registeredQueueCount() { return processStack().notifications().size(); }
+
+void failNotificationRequests(DWORD error) { hooks().requestFailure.store(error); }
+
+}  // namespace plat::bluetooth::testing
+
+namespace plat::bluetooth {
+
+DWORD faults::hook::requestFailure() { return hooks().requestFailure.load(); }
+
+void faults::hook::stopAsked(HANDLE notification, HANDLE queue) { hooks().notifyStop(notification, queue); }
+
+}  // namespace plat::bluetooth
+
+namespace plat::bluetooth::testing {
+
+void observeStops(std::function<void(HANDLE notification, HANDLE queue)> observer) {
+  hooks().setStopObserver(std::move(observer));
+}
+
+}  // namespace plat::bluetooth::testing
