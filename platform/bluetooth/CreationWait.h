@@ -69,9 +69,6 @@ inline void abandon() {
   }
 }
 
-// For tests: creations wait again.
-inline void resume() { detail::waiters().abandoned.store(false); }
-
 // Waits on changed, with lock held on its mutex, until ready() holds, the deadline passes or the
 // creation is abandoned. The value of ready() at the end.
 template <class Ready>

@@ -10,6 +10,7 @@
 #include "BackendRegistry.h"
 #include "ChoiceReport.h"
 #include "CreationWait.h"
+#include "ProcessSlot.h"
 
 namespace plat::bluetooth {
 
@@ -35,8 +36,43 @@ void makeBackendFor(Stack* stack) {
   g_makerChanged.notify_all();
 }
 
-// With g_mutex held: waits for the maker at most until the deadline; joined when it is done, else left
-// to end on its own (the stack it will attach to is never deleted while the process runs).
+// The stack itself is never deleted: a thread that outlives main may still call the platform while the
+// process exits. Only its backend goes, here, so that no backend thread is still running (and reporting)
+// while the run time tears down the process. A backend still being made is told to give up, and waited
+// for only briefly: a leaving process has no use for a radio that does not answer.
+void stopBackendAtExit() {
+  creation::abandon();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    slot::letGoOfMakerLocked(std::chrono::steady_clock::now() + kExitWait);
+  }
+  if (Stack* stack = g_stack.load()) {
+    stack->shutdown();
+  }
+}
+
+Stack* beginLocked(bool windowProgram) {
+  // Made here, before the exit handler is registered, so that the registry outlives it.
+  backendRegistry();
+  slot::registerExitHandlerLocked();
+  auto* stack = new Stack(Stack::Pending{std::chrono::steady_clock::now() + kCreationBudget, windowProgram});
+  g_stack.store(stack, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(g_makerMutex);
+    g_makerDone = false;
+  }
+  g_maker = new std::thread([stack] { makeBackendFor(stack); });
+  return stack;
+}
+
+}  // namespace
+
+namespace slot {
+
+std::mutex& mutex() { return g_mutex; }
+
+std::atomic<Stack*>& stack() { return g_stack; }
+
 void letGoOfMakerLocked(std::chrono::steady_clock::time_point deadline) {
   if (g_maker == nullptr) {
     return;
@@ -55,21 +91,6 @@ void letGoOfMakerLocked(std::chrono::steady_clock::time_point deadline) {
   g_maker = nullptr;
 }
 
-// The stack itself is never deleted: a thread that outlives main may still call the platform while the
-// process exits. Only its backend goes, here, so that no backend thread is still running (and reporting)
-// while the run time tears down the process. A backend still being made is told to give up, and waited
-// for only briefly: a leaving process has no use for a radio that does not answer.
-void stopBackendAtExit() {
-  creation::abandon();
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    letGoOfMakerLocked(std::chrono::steady_clock::now() + kExitWait);
-  }
-  if (Stack* stack = g_stack.load()) {
-    stack->shutdown();
-  }
-}
-
 void registerExitHandlerLocked() {
   if (!g_exitHandlerRegistered) {
     g_exitHandlerRegistered = true;
@@ -77,21 +98,7 @@ void registerExitHandlerLocked() {
   }
 }
 
-Stack* beginLocked(bool windowProgram) {
-  // Made here, before the exit handler is registered, so that the registry outlives it.
-  backendRegistry();
-  registerExitHandlerLocked();
-  auto* stack = new Stack(Stack::Pending{std::chrono::steady_clock::now() + kCreationBudget, windowProgram});
-  g_stack.store(stack, std::memory_order_release);
-  {
-    std::lock_guard<std::mutex> lock(g_makerMutex);
-    g_makerDone = false;
-  }
-  g_maker = new std::thread([stack] { makeBackendFor(stack); });
-  return stack;
-}
-
-}  // namespace
+}  // namespace slot
 
 void startProcessStack() {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -107,15 +114,6 @@ Stack& processStack() {
   std::lock_guard<std::mutex> lock(g_mutex);
   Stack* stack = g_stack.load(std::memory_order_relaxed);
   return stack != nullptr ? *stack : *beginLocked(false);
-}
-
-void replaceProcessStack(std::unique_ptr<Backend> backend) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  // A test that replaces the stack waits for the one being made: it must not attach to a deleted stack.
-  letGoOfMakerLocked(std::chrono::steady_clock::time_point::max());
-  delete g_stack.exchange(nullptr);
-  g_stack.store(new Stack(std::move(backend)), std::memory_order_release);
-  registerExitHandlerLocked();
 }
 
 }  // namespace plat::bluetooth

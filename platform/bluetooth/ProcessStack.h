@@ -1,8 +1,7 @@
 #pragma once
 // The one stack of the process.
-#include <memory>
+#include <chrono>
 
-#include "Backend.h"
 #include "Stack.h"
 
 namespace plat::bluetooth {
@@ -27,9 +26,5 @@ inline constexpr std::chrono::milliseconds kExitWait{100};
 // How long a backend's creation may take in all before the stack says no radio: its wait for the
 // radio's answer, and a little for its own work.
 inline constexpr std::chrono::milliseconds kCreationBudget{2500};
-
-// Replaces the process's stack by one on the given backend (null: no radio). For tests only: no other
-// thread may be inside a stack call while it runs.
-void replaceProcessStack(std::unique_ptr<Backend> backend);
 
 }  // namespace plat::bluetooth

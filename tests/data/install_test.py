@@ -73,6 +73,10 @@ def main():
             path = at(args.bindir, program)
             if not (os.path.isfile(path) and os.access(path, os.X_OK)):
                 problems.append(f"{path} is not an installed program")
+        # The programs' test builds (radiolet-radio-driven and the like) are never installed.
+        installed = sorted(os.listdir(at(args.bindir))) if os.path.isdir(at(args.bindir)) else []
+        if installed != ["radiolet", "radiolet-radio"]:
+            problems.append(f"{at(args.bindir)} holds {installed}, not the two programs alone")
         theme = at(args.datadir, "icons", "hicolor")
         for size in PNG_SIZES:
             path = os.path.join(theme, f"{size}x{size}", "apps", "radiolet.png")

@@ -1,10 +1,8 @@
 #include "RfkillDevice.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,33 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "StandIn.h"
+
 namespace plat::bluetooth::rfkill {
 
 namespace {
 
 // Larger than any record a kernel sends, so one read takes one whole record.
 constexpr std::size_t kReadBuffer = 64;
-
-int connectSocket(const std::string& path) {
-  sockaddr_un address{};
-  if (path.size() >= sizeof(address.sun_path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return -1;
-  }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
 
 bool isPermissionError(int error) { return error == EACCES || error == EPERM; }
 
@@ -59,6 +38,17 @@ bool isRfkillDevice(dev_t rdev) {
 
 }  // namespace
 
+Node nodeAt(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    return Node::Missing;
+  }
+  if (!S_ISCHR(info.st_mode)) {
+    return Node::NotADevice;
+  }
+  return isRfkillDevice(info.st_rdev) ? Node::Rfkill : Node::OtherDevice;
+}
+
 std::string Device::defaultPath() {
   const char* named = std::getenv("RADIOLET_RFKILL_DEVICE");
   return named != nullptr && *named != '\0' ? named : "/dev/rfkill";
@@ -77,27 +67,31 @@ void Device::open() {
   m_unreadable = false;
   m_notRfkill = false;
   m_writable = false;
-  m_socket = false;
-  struct stat info {};
-  if (stat(m_path.c_str(), &info) != 0) {
-    return;
-  }
-  if (S_ISCHR(info.st_mode) && !isRfkillDevice(info.st_rdev)) {
-    // Reading /dev/zero or /dev/urandom would never run dry, and writing /dev/full never lands anywhere.
-    m_notRfkill = true;
-    return;
-  }
-  if (S_ISSOCK(info.st_mode)) {
-    m_fd = connectSocket(m_path);
-    m_socket = true;
-    m_writable = m_fd >= 0;
-  } else {
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    m_writable = m_fd >= 0;
-    if (m_fd < 0 && isPermissionError(errno)) {
-      // The seat's user may read and write; anyone else may at most read, and then cannot unblock.
-      m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    }
+  m_standIn = false;
+  switch (nodeAt(m_path)) {
+    case Node::Missing:
+      return;
+    case Node::Rfkill:
+      m_fd = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      m_writable = m_fd >= 0;
+      if (m_fd < 0 && isPermissionError(errno)) {
+        // The seat's user may read and write; anyone else may at most read, and then cannot unblock.
+        m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      }
+      break;
+    case Node::NotADevice:
+      if (standin::available()) {
+        m_standIn = true;
+        m_fd = standin::hook::openToRead(m_path, m_writable);
+        break;
+      }
+      // A file would be read to its end again and again; nothing else there is the kernel's.
+      m_notRfkill = true;
+      return;
+    case Node::OtherDevice:
+      // Reading /dev/zero or /dev/urandom would never run dry, and writing /dev/full never lands anywhere.
+      m_notRfkill = true;
+      return;
   }
   if (m_fd < 0) {
     m_unreadable = isPermissionError(errno);
@@ -146,16 +140,15 @@ Device::Write Device::unblockBluetooth() {
   }
   const auto record = unblockBluetoothRecord();
   for (;;) {
-    // A socket's peer that refuses writes must not end the process with SIGPIPE.
-    const ssize_t put =
-        m_socket ? send(m_fd, record.data(), record.size(), MSG_NOSIGNAL) : ::write(m_fd, record.data(), record.size());
+    const ssize_t put = m_standIn ? standin::hook::write(m_fd, record.data(), record.size())
+                                  : ::write(m_fd, record.data(), record.size());
     if (put == static_cast<ssize_t>(record.size())) {
       return Write::Written;
     }
     if (put < 0 && errno == EINTR) {
       continue;
     }
-    // A device opened for reading only answers EBADF; one that refuses writes (a test's socket) EPIPE.
+    // A device opened for reading only answers EBADF; a stand-in that refuses writes EPIPE.
     const bool refused = put < 0 && (isPermissionError(errno) || errno == EBADF || errno == EPIPE);
     return refused ? Write::NotAllowed : Write::Failed;
   }

@@ -8,6 +8,15 @@
 
 namespace plat::bluetooth::rfkill {
 
+// What is at a path where the device is looked for.
+enum class Node {
+  Missing,      // nothing (or nothing this user may look at)
+  Rfkill,       // the kernel's rfkill device, as sysfs names it
+  OtherDevice,  // a character device that is something else: /dev/zero, /dev/full
+  NotADevice,   // a file, a socket, a FIFO: no kernel's device, though a test's stand-in may be one
+};
+Node nodeAt(const std::string& path);
+
 class Device {
  public:
   enum class Read { Unchanged, Changed, Gone };
@@ -21,9 +30,9 @@ class Device {
   static constexpr int kRecordsPerWake = 32;
 
   // Opens the device at path for reading and, where allowed, writing; reads nothing yet (the records
-  // waiting, one per device as the kernel gives at open, make it readable at once). A Unix socket at
-  // path is connected to instead, one record per packet: that is how tests stand in for the kernel. A
-  // character device that is not the kernel's rfkill device (/dev/zero, say) is not opened at all.
+  // waiting, one per device as the kernel gives at open, make it readable at once). Anything at path
+  // that is not the kernel's rfkill device (/dev/zero, a file, a socket) is not opened at all, except
+  // in a test build, which opens its stand-ins there (StandIn.h).
   explicit Device(const std::string& path);
   ~Device();
   Device(const Device&) = delete;
@@ -61,7 +70,7 @@ class Device {
 
   std::string m_path;
   int m_fd = -1;
-  bool m_socket = false;
+  bool m_standIn = false;
   bool m_writable = false;
   bool m_unreadable = false;
   bool m_notRfkill = false;

@@ -3,16 +3,25 @@
 #include <errno.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "Hooks.h"
 #include "bluetooth/Faults.h"
+#include "bluetooth/ProcessSlot.h"
 #include "bluetooth/ProcessStack.h"
 #include "bluetooth/backends/sim/SimBackend.h"
 
 namespace plat::bluetooth::testing {
 
-void useBackend(std::unique_ptr<Backend> backend) { replaceProcessStack(std::move(backend)); }
+void useBackend(std::unique_ptr<Backend> backend) {
+  std::lock_guard<std::mutex> lock(slot::mutex());
+  // The stack being made must be there before it goes: its backend would be attached to a deleted stack.
+  slot::letGoOfMakerLocked(std::chrono::steady_clock::time_point::max());
+  delete slot::stack().exchange(nullptr);
+  slot::stack().store(new Stack(std::move(backend)), std::memory_order_release);
+  slot::registerExitHandlerLocked();
+}
 
 std::unique_ptr<Backend> simBackendIn(const char* dir) {
   std::string why;

@@ -1,11 +1,14 @@
 // The program's radio switch, its radio state monitor and radiolet-radio, all on the mock BlueZ.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <boost/bind/bind.hpp>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "BluezTestFixture.h"
@@ -203,7 +206,7 @@ TEST_P(BluezToolTest, SaysWhatHappenedInOnePlainLine) {
       bluez.rfkillRefuseWrites();
     }
   }
-  ChildProcess tool({RADIOLET_RADIO_TOOL, c.command}, {{"RADIOLET_RADIO", "bluez"}});
+  ChildProcess tool({RADIOLET_RADIO_TOOL_DRIVEN, c.command}, {{"RADIOLET_RADIO", "bluez"}});
   EXPECT_EQ(tool.remainingStdout(), c.out);
   EXPECT_EQ(tool.remainingStderr(), c.err);
   EXPECT_EQ(tool.wait(), c.exitCode);
@@ -291,7 +294,7 @@ TEST_P(BluezToolOnTest, OnLeavesASoftBlockedRadioOnAndDiscoverable) {
   bluez.rfkillAdd(0, 2, "hci0");
   bluez.addAdapter("hci0");
   bluez.rfkillSetBlocks(0, true, false);
-  ChildProcess on({RADIOLET_RADIO_TOOL, "on"}, {{"RADIOLET_RADIO", "bluez"}});
+  ChildProcess on({RADIOLET_RADIO_TOOL_DRIVEN, "on"}, {{"RADIOLET_RADIO", "bluez"}});
   ASSERT_EQ(on.wait(), 0) << on.remainingStderr();
   EXPECT_TRUE(bluez.adapterFlag("hci0", "Powered"));
   EXPECT_TRUE(bluez.adapterFlag("hci0", "Discoverable"));
@@ -309,10 +312,10 @@ TEST_F(BluezToolTest, OffStaysOffWhenBluetoothdStartsAgain) {
   bluez.startLikeBluetoothd({});
   bluez.rfkillAdd(0, 2, "hci0");
   bluez.addAdapter("hci0");
-  ChildProcess off({RADIOLET_RADIO_TOOL, "off"}, {{"RADIOLET_RADIO", "bluez"}});
+  ChildProcess off({RADIOLET_RADIO_TOOL_DRIVEN, "off"}, {{"RADIOLET_RADIO", "bluez"}});
   ASSERT_EQ(off.wait(), 0) << off.remainingStderr();
   bluez.restartBluetoothd();
-  ChildProcess status({RADIOLET_RADIO_TOOL, "status"}, {{"RADIOLET_RADIO", "bluez"}});
+  ChildProcess status({RADIOLET_RADIO_TOOL_DRIVEN, "status"}, {{"RADIOLET_RADIO", "bluez"}});
   // The soft block that off made is what keeps it off, and status says so.
   EXPECT_EQ(status.remainingStdout(), "off\nblocked: soft\n");
   EXPECT_EQ(status.wait(), 0);
@@ -345,7 +348,7 @@ TEST_F(BluezToolTest, ReadableButNotWritableRfkillIsNotAllowedToUnblock) {
   ASSERT_GE(writer, 0);
   const unsigned char softBlocked[8] = {0, 0, 0, 0, 2, 0, 1, 0};
   ASSERT_EQ(write(writer, softBlocked, sizeof(softBlocked)), 8);
-  std::vector<std::string> argv{RADIOLET_RADIO_TOOL, "on"};
+  std::vector<std::string> argv{RADIOLET_RADIO_TOOL_DRIVEN, "on"};
   if (geteuid() == 0) {
     argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"});
   }
@@ -371,6 +374,47 @@ TEST_F(BluezToolTest, ASwitchNotDoneWithinTheBudgetIsStillSwitching) {
   EXPECT_EQ(on.remainingStderr(pastTheBudget), "radiolet-radio: the radio is still switching on\n");
   EXPECT_EQ(on.wait(), 1);
 }
+
+// A Unix socket at RADIOLET_RFKILL_DEVICE is how tests stand in for the kernel's device, and only a test
+// build connects to one: the program reads it as it reads any path that is no rfkill device, and the
+// radio as it is without rfkill.
+struct SocketCase : radiolet::test::NamedCase {
+  const char* program;
+  bool connects;
+};
+class RfkillSocketTest : public BluezFixture, public ::testing::WithParamInterface<SocketCase> {};
+
+TEST_P(RfkillSocketTest, OnlyTheTestBuildConnectsToIt) {
+  bluez.start();
+  addAdapters({{"hci0", true, false}});
+  const std::string path = bus.dir() + "/rfkill-socket";
+  const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+
+  ChildProcess status({GetParam().program, "status"}, {{"RADIOLET_RADIO", "bluez"}, {"RADIOLET_RFKILL_DEVICE", path}});
+  EXPECT_EQ(status.remainingStdout(), "on (connectable)\n");
+  EXPECT_EQ(status.remainingStderr(), "");
+  EXPECT_EQ(status.wait(), 0);
+  // A connect to a listening Unix socket is in its backlog once connect() has returned, so by the exit.
+  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  const int error = errno;
+  EXPECT_EQ(connection >= 0, GetParam().connects) << (connection < 0 ? std::strerror(error) : "connected to");
+  if (connection >= 0) {
+    close(connection);
+  }
+  close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RfkillSocketTest,
+                         ::testing::Values(SocketCase{{"Program"}, RADIOLET_RADIO_TOOL, false},
+                                           SocketCase{{"TestBuild"}, RADIOLET_RADIO_TOOL_DRIVEN, true}),
+                         radiolet::test::caseName);
 
 }  // namespace
 }  // namespace radiolet::testbus

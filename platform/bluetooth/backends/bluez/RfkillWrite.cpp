@@ -1,25 +1,19 @@
 #include "RfkillWrite.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "bluetooth/rfkill/RfkillRecord.h"
+#include "bluetooth/rfkill/StandIn.h"
 
 namespace plat::bluetooth::bluez {
 
 namespace {
 
 using Write = rfkill::Device::Write;
-
-// How long a stand-in may take to greet a new opener before the write goes out anyway.
-constexpr int kGreetingMs = 1000;
 
 bool isPermissionError(int error) { return error == EACCES || error == EPERM; }
 
@@ -34,51 +28,34 @@ std::array<unsigned char, rfkill::kRecordSize> changeAllRecord(bool soft) {
   return bytes;
 }
 
-int openSocket(const std::string& path) {
-  sockaddr_un address{};
-  if (path.size() >= sizeof(address.sun_path)) {
-    return -1;
-  }
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return -1;
-  }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  // The kernel queues its records for a new opener before open() returns; a stand-in sends them once it
-  // has taken the connection, and whether it refuses writes is settled by then.
-  pollfd greeting{fd, POLLIN, 0};
-  while (poll(&greeting, 1, kGreetingMs) < 0 && errno == EINTR) {
-  }
-  // Taken in, so that closing with records unread does not reset the connection under the write.
-  unsigned char record[64];
-  while (recv(fd, record, sizeof(record), MSG_DONTWAIT) > 0) {
-  }
-  return fd;
-}
-
 }  // namespace
 
 Write writeBluetoothSoftBlock(const std::string& path, bool soft) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    return Write::Failed;
+  int fd = -1;
+  bool standIn = false;
+  switch (rfkill::nodeAt(path)) {
+    case rfkill::Node::Rfkill:
+      fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      break;
+    case rfkill::Node::NotADevice:
+      if (!rfkill::standin::available()) {
+        return Write::Failed;
+      }
+      standIn = true;
+      fd = rfkill::standin::hook::openToWrite(path);
+      break;
+    case rfkill::Node::Missing:
+    case rfkill::Node::OtherDevice:
+      return Write::Failed;
   }
-  const bool socket = S_ISSOCK(info.st_mode);
-  const int fd = socket ? openSocket(path) : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return isPermissionError(errno) ? Write::NotAllowed : Write::Failed;
   }
   const auto record = changeAllRecord(soft);
   Write outcome = Write::Failed;
   for (;;) {
-    // A stand-in that refuses writes must not end the process with SIGPIPE.
-    const ssize_t put =
-        socket ? send(fd, record.data(), record.size(), MSG_NOSIGNAL) : ::write(fd, record.data(), record.size());
+    const ssize_t put = standIn ? rfkill::standin::hook::write(fd, record.data(), record.size())
+                                : ::write(fd, record.data(), record.size());
     if (put < 0 && errno == EINTR) {
       continue;
     }

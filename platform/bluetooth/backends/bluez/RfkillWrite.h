@@ -10,8 +10,8 @@ namespace plat::bluetooth::bluez {
 
 // Writes one change-all record for every Bluetooth device at path: {idx 0, type 2, op 3, soft, hard 0}.
 // Written: the kernel took it (it applies it inside the write). NotAllowed: this user may not write the
-// device. Failed: no device there, or it refused the record. A Unix socket at path (a test's stand-in for
-// the kernel) is connected to, and written once it has sent what it has for a new opener.
+// device. Failed: no rfkill device there (a test build's stand-in aside, StandIn.h), or it refused the
+// record.
 rfkill::Device::Write writeBluetoothSoftBlock(const std::string& path, bool soft);
 
 }  // namespace plat::bluetooth::bluez
