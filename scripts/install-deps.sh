@@ -43,8 +43,9 @@ test=(
   desktop-file-utils appstream groff-base
   # the man pages as a user reads them (man -l)
   man-db
-  # the house style (make format, the style.format and style.tidy tests)
-  clang-format-14 clang-tidy-14
+  # the house style (make format, the style.format and style.tidy tests): clang-tidy-14 for tidy.sh --fix,
+  # clang 14's libraries for the checker tests/style builds
+  clang-format-14 clang-tidy-14 libclang-14-dev libclang-cpp14-dev llvm-14-dev
   # the real Bluetooth stack in a virtual machine (tests/stack): the machine, the guest's first
   # process, the modules' order, the outside's rfkill; the guest's kernel and bluez are fetched
   # into the build folder instead, never installed here
