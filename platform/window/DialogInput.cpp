@@ -25,8 +25,11 @@ bool acceptsInput(HWND window) {
 }
 
 void DialogInput::buttonClicked(HWND button) {
-  if (acceptsInput(button)) {
-    clickButton(button);
+  if (!acceptsInput(button)) {
+    return;
+  }
+  if (std::optional<Command> click = clickOf(button)) {
+    sendCommand(*click);
   }
 }
 
@@ -42,7 +45,13 @@ void DialogInput::keyPressed(HWND focus, int virtualKey) {
       focus = d->focus;
     }
   }
-  dialogKey(dialog, focus, virtualKey);
+  KeyEffect effect = dialogKey(dialog, focus, virtualKey);
+  if (effect.focusTo) {
+    moveFocus(effect.focusTo);
+  }
+  if (effect.command) {
+    sendCommand(*effect.command);
+  }
 }
 
 void DialogInput::closeRequested(HWND dialog) {

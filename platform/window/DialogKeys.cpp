@@ -1,6 +1,5 @@
 #include "DialogKeys.h"
 
-#include "Dispatch.h"
 #include "Focus.h"
 #include "WindowTable.h"
 
@@ -16,17 +15,14 @@ bool isPushButton(const Window& w) {
 
 }  // namespace
 
-void sendCommand(HWND dialog, int id) {
-  HWND control = WindowTable::instance().control(dialog, id);
-  deliver(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-}
+Command commandOf(HWND dialog, int id) { return Command{dialog, id, WindowTable::instance().control(dialog, id)}; }
 
-void clickButton(HWND button) {
+std::optional<Command> clickOf(HWND button) {
   std::optional<Window> w = WindowTable::instance().copy(button);
   if (!w || w->kind != Kind::Button || !enabled(*w) || !w->parent) {
-    return;
+    return std::nullopt;
   }
-  deliver(w->parent, WM_COMMAND, MAKEWPARAM(w->id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return Command{w->parent, w->id, button};
 }
 
 void setDefaultButton(HWND dialog, int id) {
@@ -42,42 +38,35 @@ void setDefaultButton(HWND dialog, int id) {
   }
 }
 
-void dialogKey(HWND dialog, HWND focus, int virtualKey) {
+KeyEffect dialogKey(HWND dialog, HWND focus, int virtualKey) {
   WindowTable& table = WindowTable::instance();
   switch (virtualKey) {
     case VK_RETURN: {
       std::optional<Window> d = table.copy(dialog);
       if (!d) {
-        return;
+        return {};
       }
       int id = d->defaultId ? d->defaultId : IDOK;
       std::optional<Window> button = table.copy(table.control(dialog, id));
       // A disabled default button takes no Enter, as it takes no click.
       if (button && !enabled(*button)) {
-        return;
+        return {};
       }
-      sendCommand(dialog, id);
-      return;
+      return {commandOf(dialog, id)};
     }
     case VK_ESCAPE:
-      sendCommand(dialog, IDCANCEL);
-      return;
+      return {commandOf(dialog, IDCANCEL)};
     case VK_SPACE: {
       std::optional<Window> w = table.copy(focus);
       if (w && w->parent == dialog && isPushButton(*w)) {
-        clickButton(focus);
+        return {clickOf(focus)};
       }
-      return;
+      return {};
     }
-    case VK_TAB: {
-      HWND next = nextTabStop(dialog, focus);
-      if (next) {
-        moveFocus(next);
-      }
-      return;
-    }
+    case VK_TAB:
+      return {std::nullopt, nextTabStop(dialog, focus)};
     default:
-      return;
+      return {};
   }
 }
 

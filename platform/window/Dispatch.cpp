@@ -1,7 +1,6 @@
 #include "Dispatch.h"
 
 #include "BackendNotify.h"
-#include "DialogKeys.h"
 #include "DirectAnswers.h"
 #include "WindowTable.h"
 #include "WindowText.h"
@@ -77,6 +76,10 @@ LRESULT deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return defaultDialogHandling(window, message, wParam, lParam);
 }
 
+void sendCommand(const Command& command) {
+  deliver(command.dialog, WM_COMMAND, MAKEWPARAM(command.id, BN_CLICKED), reinterpret_cast<LPARAM>(command.control));
+}
+
 LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   LRESULT text = textMessages(dialog, message, wParam, lParam, handled);
@@ -85,7 +88,7 @@ LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   }
   switch (message) {
     case WM_CLOSE:
-      sendCommand(dialog, IDCANCEL);
+      sendCommand(commandOf(dialog, IDCANCEL));
       return 0;
     case WM_SETICON:
       return setIcon(dialog, wParam, lParam);
@@ -110,8 +113,11 @@ LRESULT controlHandling(HWND control, UINT message, WPARAM wParam, LPARAM lParam
   if (handled) {
     return text;
   }
-  if (message == BM_CLICK) {
-    clickButton(control);
+  if (message != BM_CLICK) {
+    return 0;
+  }
+  if (std::optional<Command> click = clickOf(control)) {
+    sendCommand(*click);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Handing one message to a window now, on the window's own thread: a dialog's procedure first,
 // then the default handling of dialogs; a control's class handling.
+#include "DialogKeys.h"
 #include "platform/window.h"
 
 namespace plat::window {
@@ -8,6 +9,9 @@ namespace plat::window {
 // The window's answer; 0 with ERROR_INVALID_WINDOW_HANDLE when it is no window. The caller
 // has checked that this is the window's thread.
 LRESULT deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends the command to its dialog (the dialog's procedure hears WM_COMMAND, BN_CLICKED).
+void sendCommand(const Command& command);
 
 // What a dialog does with a message its procedure left: WM_CLOSE becomes the IDCANCEL command,
 // the text and icon messages read or change the dialog, DM_GETDEFID/DM_SETDEFID the default
