@@ -55,7 +55,8 @@ struct IconImage {
   const std::uint32_t* argb = nullptr;
 };
 
-// What the user did, handed from the backend to the core on the window's own thread.
+// What the user did, and what befell the backend's screen, handed from the backend to the core on
+// the window's own thread. The core acts on it: a backend never calls the window API itself.
 class InputSink {
  public:
   virtual ~InputSink() = default;
@@ -64,6 +65,12 @@ class InputSink {
   virtual void keyPressed(HWND focus, int virtualKey) = 0;
   virtual void closeRequested(HWND dialog) = 0;
   virtual void focusMoved(HWND focus) = 0;
+  // The screen changed its size (workArea() answers the new one): the core centres the thread's
+  // shown dialogs on it again, telling the backend of each move.
+  virtual void screenChanged() = 0;
+  // The dialog cannot be shown after all (the backend's display went): its run ends as that of a
+  // dialog that cannot be shown, with -1 and ERROR_NOT_READY.
+  virtual void cannotShow(HWND dialog) = 0;
 };
 
 // The thread's message loop as the core sees it: the backend waits on wakeFd (readable while

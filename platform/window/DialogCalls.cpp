@@ -1,4 +1,5 @@
 // The dialog calls of the window surface.
+#include "DialogEnd.h"
 #include "ModalDialog.h"
 #include "WindowTable.h"
 #include "platform/window.h"

@@ -1,8 +1,10 @@
 #include "DialogInput.h"
 
+#include "DialogEnd.h"
 #include "DialogKeys.h"
 #include "Dispatch.h"
 #include "Focus.h"
+#include "ScreenChange.h"
 #include "ThreadWindows.h"
 #include "WindowTable.h"
 
@@ -64,6 +66,13 @@ void DialogInput::focusMoved(HWND focus) {
   if (acceptsInput(focus)) {
     recordFocus(focus);
   }
+}
+
+void DialogInput::screenChanged() { centreDialogsOnWorkArea(); }
+
+void DialogInput::cannotShow(HWND dialog) {
+  endModalDialog(dialog, -1);
+  SetLastError(ERROR_NOT_READY);
 }
 
 }  // namespace plat::window

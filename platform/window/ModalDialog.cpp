@@ -152,15 +152,4 @@ INT_PTR runModalDialog(LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
   return run.result;
 }
 
-bool endModalDialog(HWND dialog, INT_PTR result) {
-  ModalRun* run = thisThread().runOf(dialog);
-  if (!run || !IsWindow(dialog)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
-  run->ended = true;
-  run->result = result;
-  return true;
-}
-
 }  // namespace plat::window

@@ -7,8 +7,4 @@ namespace plat::window {
 // DialogBoxIndirectParamW: the value given to EndDialog, or -1 with the last error set.
 INT_PTR runModalDialog(LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc, LPARAM initParam);
 
-// EndDialog: false (ERROR_INVALID_WINDOW_HANDLE) for a window that is no modal dialog running
-// on this thread.
-bool endModalDialog(HWND dialog, INT_PTR result);
-
 }  // namespace plat::window

@@ -4,6 +4,7 @@
 #include "BackendNotify.h"
 #include "Focus.h"
 #include "ThreadWindows.h"
+#include "WindowPlacement.h"
 #include "WindowTable.h"
 #include "WindowText.h"
 #include "platform/window.h"
@@ -288,22 +289,15 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
   bool move = !(flags & SWP_NOMOVE);
   bool size = !(flags & SWP_NOSIZE);
   if (move || size) {
-    WindowTable::instance().with(window, [&](Window& t) {
-      Rect next = t.rect;
-      if (move) {
-        next = Rect{x, y, x + next.width(), y + next.height()};
-      }
-      if (size) {
-        next = Rect{next.left, next.top, next.left + (cx < 0 ? 0 : cx), next.top + (cy < 0 ? 0 : cy)};
-      }
-      if (t.kind == Kind::Dialog) {
-        // The frame keeps its thickness: the client area moves and grows with the outer rectangle.
-        t.client = Rect{t.client.left + next.left - t.rect.left, t.client.top + next.top - t.rect.top,
-                        t.client.right + next.right - t.rect.right, t.client.bottom + next.bottom - t.rect.bottom};
-      }
-      t.rect = next;
-    });
-    plat::window::tellBackend(window, Change::Rect);
+    // Only the window's own thread moves it: the copy is its rectangle now.
+    Rect next = w->rect;
+    if (move) {
+      next = Rect{x, y, x + next.width(), y + next.height()};
+    }
+    if (size) {
+      next = Rect{next.left, next.top, next.left + (cx < 0 ? 0 : cx), next.top + (cy < 0 ? 0 : cy)};
+    }
+    plat::window::placeWindow(window, next);
   }
   if (flags & SWP_SHOWWINDOW) {
     ShowWindow(window, SW_SHOW);

@@ -18,16 +18,6 @@ Cells cellsOf(const Rect& pixels) {
   return Cells{left, top, nearest(pixels.right, kUnitsPerCellX) - left, nearest(pixels.bottom, kUnitsPerCellY) - top};
 }
 
-Rect pixelsOf(const Cells& cells) {
-  return Rect{cells.col * kUnitsPerCellX, cells.row * kUnitsPerCellY, cells.right() * kUnitsPerCellX,
-              cells.bottom() * kUnitsPerCellY};
-}
-
 Rect screenOf(int columns, int rows) { return Rect{0, 0, columns * kUnitsPerCellX, rows * kUnitsPerCellY}; }
-
-int centredStart(int size, int screenSize) {
-  int start = (screenSize - size) / 2;
-  return start < 0 ? 0 : start;
-}
 
 }  // namespace plat::window::terminal

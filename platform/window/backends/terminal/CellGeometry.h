@@ -25,14 +25,7 @@ struct Cells {
 // centred in cells.
 Cells cellsOf(const Rect& pixels);
 
-// A rectangle of cells in the core's units.
-Rect pixelsOf(const Cells& cells);
-
 // The terminal's whole screen, columns by rows, in the core's units.
 Rect screenOf(int columns, int rows);
-
-// The top-left cell that centres a box of the given size on a screen of the given size, keeping
-// its left and top edges on the screen when it is the larger.
-int centredStart(int size, int screenSize);
 
 }  // namespace plat::window::terminal

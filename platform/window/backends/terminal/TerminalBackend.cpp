@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <vector>
 
 #include "KeyInput.h"
 #include "ScreenPainter.h"
@@ -97,10 +96,8 @@ void TerminalBackend::showOrHide() {
     // The terminal was checked when the backend was chosen; should it refuse ncurses' mode now
     // (gone meanwhile), the dialog cannot be shown, and ends as a dialog that cannot be shown
     // does, with -1, rather than run unseen with nobody able to close it.
-    if (!TerminalMode::enter()) {
-      HWND dialog = top->handle;
-      EndDialog(dialog, -1);
-      SetLastError(ERROR_NOT_READY);
+    if (!TerminalMode::enter() && m_input) {
+      m_input->cannotShow(top->handle);
     }
   } else {
     TerminalMode::leave();
@@ -215,25 +212,13 @@ void TerminalBackend::mouse(int col, int row, unsigned long buttons) {
 void TerminalBackend::resized() {
   TerminalSize size = terminalSize();
   resize_term(size.rows, size.columns);
-  // The terminal is the work area: its dialogs are centred on it again, as they were at the
-  // start, through the core, which then knows where they are.
-  std::vector<HWND> dialogs;
-  for (const ShownWindow* dialog : m_model.visibleDialogs()) {
-    dialogs.push_back(dialog->handle);
+  // The terminal is the work area: the core centres the dialogs on it again, as at the start, and
+  // tells each move; they are drawn once, together.
+  if (m_input) {
+    m_recentring = true;
+    m_input->screenChanged();
+    m_recentring = false;
   }
-  m_recentring = true;
-  for (HWND handle : dialogs) {
-    const ShownWindow* dialog = m_model.find(handle);
-    if (!dialog) {
-      continue;
-    }
-    Cells box = ScreenModel::boxOf(*dialog);
-    box.col = centredStart(box.width, size.columns);
-    box.row = centredStart(box.height, size.rows);
-    Rect at = pixelsOf(box);
-    SetWindowPos(handle, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  m_recentring = false;
   paintScreen(m_model, true);
 }
 
