@@ -17,7 +17,7 @@
 
 #include "Statistics.h"
 #include "platform/window.h"
-#include "resources/ResourceExtent.h"
+#include "window/testing/KnownExtent.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ int main() {
   ackFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   readyFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   const std::vector<std::uint8_t> bytes = dialogTemplate();
-  plat::window::KnownExtent known(bytes.data(), bytes.size());
+  plat::window::testing::KnownExtent known(bytes.data(), bytes.size());
   std::thread dialogThread([&] {
     DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, &benchProc, 0);
   });

@@ -4,7 +4,14 @@
 
 namespace plat::window {
 
-// The rows; the build decides which backends exist (cmake/BackendRegistry.cmake generates them).
+// The rows; the build decides which backends exist (cmake/BackendRegistry.cmake generates them), and a
+// test build adds its own after them.
 BackendRows backendRegistry();
+
+namespace testing::hook {
+// The rows of a test build (window/testing/BackendRows.cpp: the headless backend, taken only when
+// named). Defined only by the window's testing library; in the programs it stays unresolved.
+BackendRows backendRows() __attribute__((weak));
+}  // namespace testing::hook
 
 }  // namespace plat::window

@@ -24,7 +24,7 @@ RemoteProgram::RemoteProgram(const std::string& simDir, std::uint64_t holdAfter,
   m_trace = trace[0];
   m_input = input[0];
   std::vector<std::string> argv = launch.before;
-  argv.push_back(RADIOLET_PROGRAM);
+  argv.push_back(launch.program);
   std::map<std::string, std::string> env{
       {"RADIOLET_WINDOW", "headless"},  {"RADIOLET_RADIO", "sim"},
       {"RADIOLET_SIM_DIR", simDir},     {"RADIOLET_HEADLESS_TRACE", "3"},

@@ -1,7 +1,8 @@
 #pragma once
-// The real build/radiolet as a child process on the headless window backend and the simulated radio in a
-// directory of the test's: its texts read line by line as they change, keys and clicks sent to it, and
-// its dialog's thread held after a given text line until the test lets it go.
+// The program's test build (build/radiolet-driven: the program with the testing libraries) as a child
+// process on the headless window backend and the simulated radio in a directory of the test's: its texts
+// read line by line as they change, keys and clicks sent to it, and its dialog's thread held after a given
+// text line until the test lets it go.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,11 +14,13 @@
 
 namespace radiolet::test {
 
-// How the program is started, beyond the usual: a command in front of it (a script that runs it), and
-// variables over the usual environment (RADIOLET_RADIO "" leaves the radio unnamed).
+// How the program is started, beyond the usual: a command in front of it (a script that runs it),
+// variables over the usual environment (RADIOLET_RADIO "" leaves the radio unnamed), and which build of
+// the program it is.
 struct Launch {
   std::vector<std::string> before;
   std::map<std::string, std::string> env;
+  std::string program = RADIOLET_PROGRAM;
 };
 
 class RemoteProgram {

@@ -1,6 +1,7 @@
-// The real build/radiolet, as a process on the headless window backend and the simulated radio, switched
-// from outside as another program of the user would: its texts end on the radio's state however many
-// reports wait for its dialog and whenever the radio changes during its start.
+// The program as a process on the headless window backend and the simulated radio (its test build,
+// build/radiolet-driven), switched from outside as another program of the user would: its texts end on
+// the radio's state however many reports wait for its dialog and whenever the radio changes during its
+// start. And build/radiolet, the program as installed, which has no headless backend at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +160,17 @@ INSTANTIATE_TEST_SUITE_P(Starts, StartTest,
                                            StartCase{"DiscoverableToConnectable", true, {1}},
                                            StartCase{"OffAndOnAgain", true, {0, 2}}),
                          caseName);
+
+// What a test build is driven through is not in the program: named, the headless backend is a name like
+// any other this build does not have, and nothing is written on the remote console's trace.
+TEST_F(ProgramProcessTest, TheInstalledProgramCannotBeDrivenAsItsTestBuildIs) {
+  RemoteProgram program(m_radioDir, 0, Launch{{}, {}, RADIOLET_SHIPPED_PROGRAM});
+  EXPECT_EQ(program.nextLine(), std::nullopt) << "it wrote a trace";
+  EXPECT_EQ(program.wait(), 255);
+  EXPECT_EQ(program.stderrText(),
+            "radiolet: cannot show the dialog: RADIOLET_WINDOW names no window backend of this build: \"headless\" "
+            "(built: gtk, terminal)\n");
+}
 
 }  // namespace
 }  // namespace radiolet::test

@@ -73,7 +73,8 @@ TEST_P(WithoutBluezTest, TheWindowReadsDisabledAndAPressChangesNothing) {
   program->send("key " + std::to_string(VK_ESCAPE));
   EXPECT_EQ(program->nextLine(), std::nullopt) << "a press changed the texts";
   EXPECT_EQ(program->wait(), kClosed);
-  EXPECT_EQ(program->stderrText(), "radiolet: Bluetooth's service (BlueZ) is not installed\n");
+  EXPECT_EQ(program->stderrText(), std::filesystem::path(RADIOLET_PROGRAM).filename().string() +
+                                       ": Bluetooth's service (BlueZ) is not installed\n");
   EXPECT_FALSE(std::filesystem::exists(m_radioDir)) << "the press switched a simulated radio";
 }
 

@@ -1,4 +1,4 @@
-"""The window (radiolet on the headless backend) on the real stack: it follows every switch made
+"""The window (radiolet-driven on the headless backend) on the real stack: it follows every switch made
 from outside, and its button switches the radio."""
 import guest_rfkill
 from guest_programs import Window

@@ -1,5 +1,6 @@
 """The programs under test as the guest runs them: radiolet-radio's commands, its watch, and the
-window (radiolet on the headless backend, read through its trace and pressed through its input)."""
+window (radiolet-driven, the program's test build, on the headless backend, read through its trace and
+pressed through its input)."""
 import os
 import pwd
 import socket
@@ -123,7 +124,7 @@ class Watch:
 
 
 class Window:
-    """The built radiolet on the headless window backend."""
+    """The program's test build (radiolet-driven) on the headless window backend."""
 
     def __init__(self, settings):
         trace_ours, trace_theirs = socket.socketpair()

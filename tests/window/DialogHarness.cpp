@@ -37,7 +37,7 @@ Bytes programLikeTemplate() {
 }
 
 HeapTemplate::HeapTemplate(const std::vector<std::uint8_t>& bytes, std::size_t n)
-    : m_bytes(exactCopy(bytes, n)), m_extent(std::make_unique<plat::window::KnownExtent>(m_bytes.get(), n)) {}
+    : m_bytes(exactCopy(bytes, n)), m_extent(std::make_unique<plat::window::testing::KnownExtent>(m_bytes.get(), n)) {}
 
 Script::Script(Handler handler) : m_handler(std::move(handler)) {
   if (current) {

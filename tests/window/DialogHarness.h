@@ -15,7 +15,7 @@
 #include "LittleEndian.h"
 #include "ThreadRun.h"
 #include "platform/window.h"
-#include "resources/ResourceExtent.h"
+#include "window/testing/KnownExtent.h"
 
 namespace radiolet_test {
 
@@ -49,7 +49,7 @@ class HeapTemplate {
 
  private:
   std::unique_ptr<std::uint8_t[]> m_bytes;
-  std::unique_ptr<plat::window::KnownExtent> m_extent;
+  std::unique_ptr<plat::window::testing::KnownExtent> m_extent;
 };
 
 // What a scripted dialog procedure saw, in order.

@@ -19,6 +19,7 @@
 #include "resources/ResourceExtent.h"
 #include "resources/ResourceSection.h"
 #include "ui/resource.h"
+#include "window/testing/KnownExtent.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ TEST(EmbeddedResources, ExtentBoundsEveryPointerIntoAResource) {
   const std::uint8_t local[40] = {};
   EXPECT_FALSE(plat::window::resourceExtent(local, &begin, &extent));
   {
-    plat::window::KnownExtent known(local, sizeof local);
+    plat::window::testing::KnownExtent known(local, sizeof local);
     ASSERT_TRUE(plat::window::resourceExtent(local + 5, &begin, &extent));
     EXPECT_EQ(begin, local);
     EXPECT_EQ(extent, sizeof local);

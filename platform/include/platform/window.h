@@ -123,8 +123,8 @@ constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 // Creates the dialog from the standard template, runs its modal loop on the calling thread and
 // destroys it; the value given to EndDialog, or -1 with the last error set when the dialog
 // cannot be made: ERROR_INVALID_PARAMETER (null template), ERROR_INVALID_DATA (a template that
-// is short, truncated or inconsistent, or that lies neither in a loaded resource nor in bytes
-// registered with plat::window::KnownExtent), ERROR_CANNOT_FIND_WND_CLASS (a control other than
+// is short, truncated or inconsistent, or that lies neither in a loaded resource nor in bytes a
+// test registered), ERROR_CANNOT_FIND_WND_CLASS (a control other than
 // a button or static, or a dialog class of its own), ERROR_INVALID_WINDOW_HANDLE (an owner that
 // is no window), ERROR_NOT_READY (no window backend can run here). The dialog is hidden while
 // WM_INITDIALOG runs and shown after it unless it was ended there. A null procedure leaves every

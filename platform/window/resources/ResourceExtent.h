@@ -6,23 +6,15 @@
 
 namespace plat::window {
 
-// True when p points into (or at the start of) a resource that LoadResource gives or a range
-// registered with KnownExtent; then *begin and *size are that whole resource or range. False
-// for any other pointer, *begin and *size left alone.
+// True when p points into (or at the start of) a resource that LoadResource gives, or into a range a
+// test registered (window/testing/KnownExtent.h); then *begin and *size are that whole resource or
+// range. False for any other pointer, *begin and *size left alone.
 bool resourceExtent(const void* p, const std::uint8_t** begin, std::size_t* size);
 
-// Makes a range of bytes built in memory (a template a test or caller assembles) known to
-// resourceExtent for the object's lifetime. The bytes must outlive the object.
-class KnownExtent {
- public:
-  KnownExtent(const void* begin, std::size_t size);
-  ~KnownExtent();
-  KnownExtent(const KnownExtent&) = delete;
-  KnownExtent& operator=(const KnownExtent&) = delete;
-
- private:
-  const std::uint8_t* m_begin;
-  std::size_t m_size;
-};
+namespace testing::hook {
+// The ranges a test registered, with resourceExtent's contract. Defined only by the window's testing
+// library; in the programs it stays unresolved and only loaded resources count.
+bool knownExtent(const void* p, const std::uint8_t** begin, std::size_t* size) __attribute__((weak));
+}  // namespace testing::hook
 
 }  // namespace plat::window
