@@ -79,9 +79,4 @@ bool NotificationList::writeTo(HANDLE notification, const void* data, DWORD size
   return false;
 }
 
-std::size_t NotificationList::size() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_registrations.size();
-}
-
 }  // namespace plat::bluetooth

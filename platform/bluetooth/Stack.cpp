@@ -21,13 +21,6 @@ void tell(const std::string& note) {
 
 }  // namespace
 
-Stack::Stack(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {
-  if (m_backend) {
-    // Last, once every member is ready: the backend may report from its own thread at once.
-    m_backend->start([this](bool on) { onPower(on); });
-  }
-}
-
 Stack::Stack(Pending pending)
     : m_pending(true),
       m_windowProgram(pending.windowProgram),

@@ -34,8 +34,6 @@ class Stack {
     Clock::time_point began = Clock::now();
   };
 
-  // Starts the backend; a null backend is a stack without a radio (every mode call fails).
-  explicit Stack(std::unique_ptr<Backend> backend);
   explicit Stack(Pending pending);
   ~Stack();
   Stack(const Stack&) = delete;

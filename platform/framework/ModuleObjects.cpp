@@ -94,9 +94,4 @@ void ModuleObjects::detachModule(Module& module) {
   }
 }
 
-Module* ModuleObjects::processModule() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_module;
-}
-
 }  // namespace plat::framework

@@ -39,7 +39,8 @@ class ModuleObjects {
 
   void attachModule(Module& module);
   void detachModule(Module& module);
-  // The module of the process, or null when none is alive.
+  // The module of the process, or null when none is alive; asked only by tests, so defined in their
+  // library (framework/testing/Inspection.cpp).
   Module* processModule() const;
 
  private:

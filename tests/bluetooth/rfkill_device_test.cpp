@@ -19,6 +19,7 @@
 #include "NamedCase.h"
 #include "TempDir.h"
 #include "bluetooth/rfkill/RfkillDevice.h"
+#include "bluetooth/rfkill/RfkillWrite.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ class FakeKernel {
   }
   ~FakeKernel() {
     closeConnection();
-    close(m_listener);
+    if (m_listener >= 0) {
+      close(m_listener);
+    }
   }
 
   const std::string& path() const { return m_path; }
@@ -74,6 +77,13 @@ class FakeKernel {
       close(m_connection);
       m_connection = -1;
     }
+  }
+  // The device is no more: nothing listens, and nothing is at the path.
+  void vanish() {
+    closeConnection();
+    close(m_listener);
+    m_listener = -1;
+    unlink(m_path.c_str());
   }
 
  private:
@@ -185,11 +195,11 @@ TEST(RfkillDeviceTest, VanishingDeviceIsNoRfkillAndForgetsEveryBlock) {
   ASSERT_EQ(device.readWaiting(), Device::Read::Changed);
   ASSERT_TRUE(device.state().anyHardBlocked());
 
-  kernel.closeConnection();
+  kernel.vanish();
   EXPECT_EQ(device.readWaiting(), Device::Read::Gone);
   EXPECT_FALSE(device.present());
   EXPECT_FALSE(device.state().anyHardBlocked()) << "a block nobody can see any more is no block";
-  EXPECT_EQ(device.unblockBluetooth(), Device::Write::Failed);
+  EXPECT_EQ(rk::writeBluetoothSoftBlock(kernel.path(), false), rk::Write::Failed);
 }
 
 TEST(RfkillDeviceTest, MissingDeviceIsNoRfkill) {
@@ -200,23 +210,38 @@ TEST(RfkillDeviceTest, MissingDeviceIsNoRfkill) {
   EXPECT_TRUE(device.state().devices().empty());
 }
 
-TEST(RfkillDeviceTest, UnblockWritesOneChangeAllRecordForBluetooth) {
+struct WriteCase : radiolet::test::NamedCase {
+  bool soft;
+  bool refused;  // the device refuses this opener's writes
+  rk::Write outcome;
+  Bytes taken;  // what the device took in
+};
+class RfkillWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+// A block set or lifted is one change-all record for Bluetooth, on a connection of its own, written once
+// the device has given the new opener what it has.
+TEST_P(RfkillWriteTest, IsOneChangeAllRecordForBluetooth) {
+  const WriteCase& c = GetParam();
   FakeKernel kernel;
-  Device device(kernel.path());
+  auto writing = std::async(std::launch::async, [&] { return rk::writeBluetoothSoftBlock(kernel.path(), c.soft); });
   kernel.accept();
-  ASSERT_TRUE(device.writable());
-  ASSERT_EQ(device.unblockBluetooth(), Device::Write::Written);
-  EXPECT_EQ(kernel.received(), (Bytes{0, 0, 0, 0, rk::kTypeBluetooth, rk::kOpChangeAll, 0, 0}));
+  if (c.refused) {
+    kernel.refuseWrites();
+  }
+  kernel.send(record(0, rk::kTypeBluetooth, rk::kOpAdd, 0, 0));
+  EXPECT_EQ(writing.get(), c.outcome);
+  EXPECT_EQ(kernel.received(), c.taken);
   EXPECT_EQ(kernel.received(), Bytes{}) << "exactly one record";
 }
 
-TEST(RfkillDeviceTest, RefusedWriteIsNotAllowed) {
-  FakeKernel kernel;
-  Device device(kernel.path());
-  kernel.accept();
-  kernel.refuseWrites();
-  EXPECT_EQ(device.unblockBluetooth(), Device::Write::NotAllowed);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RfkillWriteTest,
+    ::testing::Values(
+        WriteCase{
+            {"Unblock"}, false, false, rk::Write::Written, {0, 0, 0, 0, rk::kTypeBluetooth, rk::kOpChangeAll, 0, 0}},
+        WriteCase{{"Block"}, true, false, rk::Write::Written, {0, 0, 0, 0, rk::kTypeBluetooth, rk::kOpChangeAll, 1, 0}},
+        WriteCase{{"RefusedIsNotAllowed"}, false, true, rk::Write::NotAllowed, {}}),
+    radiolet::test::caseName);
 
 // A device that never runs dry (a flood of changes, or a stand-in that keeps sending) holds its reader a
 // bounded time: one read takes at most a batch, and the rest waits for the next wake.
@@ -260,7 +285,7 @@ TEST_P(RfkillNotADeviceTest, IsNoRfkillAndIsNeitherReadNorWritten) {
   EXPECT_TRUE(device->notRfkill());
   EXPECT_FALSE(device->unreadable());
   EXPECT_TRUE(device->state().devices().empty());
-  EXPECT_EQ(device->unblockBluetooth(), Device::Write::Failed);
+  EXPECT_EQ(rk::writeBluetoothSoftBlock(GetParam().path, false), rk::Write::Failed);
   EXPECT_FALSE(device->reopen());
 }
 

@@ -66,23 +66,15 @@ bool Device::reopen() {
 void Device::open() {
   m_unreadable = false;
   m_notRfkill = false;
-  m_writable = false;
-  m_standIn = false;
   switch (nodeAt(m_path)) {
     case Node::Missing:
       return;
     case Node::Rfkill:
-      m_fd = ::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      m_writable = m_fd >= 0;
-      if (m_fd < 0 && isPermissionError(errno)) {
-        // The seat's user may read and write; anyone else may at most read, and then cannot unblock.
-        m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      }
+      m_fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       break;
     case Node::NotADevice:
       if (standin::available()) {
-        m_standIn = true;
-        m_fd = standin::hook::openToRead(m_path, m_writable);
+        m_fd = standin::hook::openToRead(m_path);
         break;
       }
       // A file would be read to its end again and again; nothing else there is the kernel's.
@@ -95,7 +87,6 @@ void Device::open() {
   }
   if (m_fd < 0) {
     m_unreadable = isPermissionError(errno);
-    m_writable = false;
   }
 }
 
@@ -129,29 +120,6 @@ Device::Read Device::readWaiting() {
   }
   // More may wait: the descriptor stays readable, and the next wake takes the next batch.
   return changed ? Read::Changed : Read::Unchanged;
-}
-
-Device::Write Device::unblockBluetooth() {
-  if (m_fd < 0) {
-    return Write::Failed;
-  }
-  if (!m_writable) {
-    return Write::NotAllowed;
-  }
-  const auto record = unblockBluetoothRecord();
-  for (;;) {
-    const ssize_t put = m_standIn ? standin::hook::write(m_fd, record.data(), record.size())
-                                  : ::write(m_fd, record.data(), record.size());
-    if (put == static_cast<ssize_t>(record.size())) {
-      return Write::Written;
-    }
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    // A device opened for reading only answers EBADF; a stand-in that refuses writes EPIPE.
-    const bool refused = put < 0 && (isPermissionError(errno) || errno == EBADF || errno == EPIPE);
-    return refused ? Write::NotAllowed : Write::Failed;
-  }
 }
 
 void Device::close() {

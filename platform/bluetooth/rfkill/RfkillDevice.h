@@ -20,7 +20,6 @@ Node nodeAt(const std::string& path);
 class Device {
  public:
   enum class Read { Unchanged, Changed, Gone };
-  enum class Write { Written, NotAllowed, Failed };
 
   // $RADIOLET_RFKILL_DEVICE when set (a test aid), else /dev/rfkill.
   static std::string defaultPath();
@@ -29,7 +28,7 @@ class Device {
   // holds its reader for a bounded time, and the rest is read at the next wake.
   static constexpr int kRecordsPerWake = 32;
 
-  // Opens the device at path for reading and, where allowed, writing; reads nothing yet (the records
+  // Opens the device at path for reading (writes open it afresh: RfkillWrite.h); reads nothing yet (the records
   // waiting, one per device as the kernel gives at open, make it readable at once). Anything at path
   // that is not the kernel's rfkill device (/dev/zero, a file, a socket) is not opened at all, except
   // in a test build, which opens its stand-ins there (StandIn.h).
@@ -49,17 +48,12 @@ class Device {
   bool unreadable() const { return m_unreadable; }
   // True when something is at the path that is not an rfkill device: nothing there will ever be one.
   bool notRfkill() const { return m_notRfkill; }
-  // Whether this user may write to it (lift a block).
-  bool writable() const { return m_writable; }
   // The descriptor to watch for readability, or -1.
   int fd() const { return m_fd; }
 
   // Takes in the records waiting, at most kRecordsPerWake of them. Gone: the device ended (closed here,
   // its devices forgotten).
   Read readWaiting();
-  // Writes the record that lifts the soft block of every Bluetooth device. NotAllowed: opened only for
-  // reading, or the write refused for lack of permission.
-  Write unblockBluetooth();
 
   const State& state() const { return m_state; }
 
@@ -70,8 +64,6 @@ class Device {
 
   std::string m_path;
   int m_fd = -1;
-  bool m_standIn = false;
-  bool m_writable = false;
   bool m_unreadable = false;
   bool m_notRfkill = false;
   State m_state;

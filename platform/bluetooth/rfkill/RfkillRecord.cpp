@@ -19,10 +19,11 @@ std::optional<Record> parseRecord(const unsigned char* data, std::size_t size) {
   return record;
 }
 
-std::array<unsigned char, kRecordSize> unblockBluetoothRecord() {
+std::array<unsigned char, kRecordSize> softBlockRecord(bool soft) {
   std::array<unsigned char, kRecordSize> bytes{};
   bytes[4] = kTypeBluetooth;
   bytes[5] = kOpChangeAll;
+  bytes[6] = soft ? 1 : 0;
   return bytes;
 }
 

@@ -26,7 +26,8 @@ struct Record {
 // The record in the bytes of one read, or nothing when fewer than 8 bytes came (a record cut short).
 std::optional<Record> parseRecord(const unsigned char* data, std::size_t size);
 
-// The 8 bytes that lift the soft block of every Bluetooth device: change all, type Bluetooth, soft 0.
-std::array<unsigned char, kRecordSize> unblockBluetoothRecord();
+// The 8 bytes that set the soft block of every Bluetooth device: {idx 0, change all, type Bluetooth, soft,
+// hard 0}.
+std::array<unsigned char, kRecordSize> softBlockRecord(bool soft);
 
 }  // namespace plat::bluetooth::rfkill

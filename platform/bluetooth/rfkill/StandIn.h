@@ -12,9 +12,8 @@
 namespace plat::bluetooth::rfkill::standin {
 
 namespace hook {
-// A descriptor open on the stand-in at path, non-blocking, with writable set when it takes writes too;
-// -1 with errno set when it cannot be opened.
-int openToRead(const std::string& path, bool& writable) __attribute__((weak));
+// A descriptor open on the stand-in at path for reading, non-blocking; -1 with errno set.
+int openToRead(const std::string& path) __attribute__((weak));
 // A descriptor open on the stand-in at path for one write, once the stand-in has taken it in; -1 with
 // errno set.
 int openToWrite(const std::string& path) __attribute__((weak));

@@ -46,23 +46,10 @@ int connectTo(const std::string& path, int flags) {
   return fd;
 }
 
-bool isPermissionError(int error) { return error == EACCES || error == EPERM; }
-
 }  // namespace
 
-int hook::openToRead(const std::string& path, bool& writable) {
-  int fd = -1;
-  if (isSocket(path)) {
-    fd = connectTo(path, SOCK_NONBLOCK);
-    writable = fd >= 0;
-    return fd;
-  }
-  fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  writable = fd >= 0;
-  if (fd < 0 && isPermissionError(errno)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  }
-  return fd;
+int hook::openToRead(const std::string& path) {
+  return isSocket(path) ? connectTo(path, SOCK_NONBLOCK) : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 int hook::openToWrite(const std::string& path) {

@@ -19,7 +19,10 @@ void useBackend(std::unique_ptr<Backend> backend) {
   // The stack being made must be there before it goes: its backend would be attached to a deleted stack.
   slot::letGoOfMakerLocked(std::chrono::steady_clock::time_point::max());
   delete slot::stack().exchange(nullptr);
-  slot::stack().store(new Stack(std::move(backend)), std::memory_order_release);
+  // Made as the process's own is, the backend attached at once (null: a stack without a radio).
+  auto* stack = new Stack(Stack::Pending{std::chrono::steady_clock::now(), false});
+  stack->attach(std::move(backend), {});
+  slot::stack().store(stack, std::memory_order_release);
   slot::registerExitHandlerLocked();
 }
 

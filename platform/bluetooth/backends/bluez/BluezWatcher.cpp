@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "AdapterProperties.h"
-#include "RfkillWrite.h"
+#include "bluetooth/rfkill/RfkillWrite.h"
 #include "platform/bluetooth.h"
 #include "platform/types.h"
 
@@ -94,7 +94,7 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
   }
   if (!on && rfkill != nullptr && !rfkill->state().devices().empty()) {
     // Off as the desktops make it. Where this user may not write rfkill, Powered false below.
-    if (writeBluetoothSoftBlock(rfkill::Device::defaultPath(), true) == rfkill::Device::Write::Written) {
+    if (rfkill::writeBluetoothSoftBlock(rfkill::Device::defaultPath(), true) == rfkill::Write::Written) {
       m_blockWait->add(std::move(request), BlockWait::After::Block, blocks());
       return;
     }
@@ -114,13 +114,13 @@ void BluezWatcher::setMode(std::shared_ptr<ModeRequest> request) {
     return;
   }
   // The right to write is asked of the device now, at each switch: a seat's ACL comes and goes.
-  switch (writeBluetoothSoftBlock(rfkill::Device::defaultPath(), false)) {
-    case rfkill::Device::Write::Written:
+  switch (rfkill::writeBluetoothSoftBlock(rfkill::Device::defaultPath(), false)) {
+    case rfkill::Write::Written:
       break;
-    case rfkill::Device::Write::NotAllowed:
+    case rfkill::Write::NotAllowed:
       request->complete(static_cast<int>(ERROR_PRIVILEGE_NOT_HELD));
       return;
-    case rfkill::Device::Write::Failed:
+    case rfkill::Write::Failed:
       request->complete(static_cast<int>(ERROR_GEN_FAILURE));
       return;
   }

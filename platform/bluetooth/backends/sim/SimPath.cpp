@@ -44,9 +44,4 @@ std::string parentOf(const std::string& normalised) {
   return slash == 0 || slash == std::string::npos ? "/" : normalised.substr(0, slash);
 }
 
-std::string lastComponentOf(const std::string& normalised) {
-  const std::size_t slash = normalised.rfind('/');
-  return slash == std::string::npos ? normalised : normalised.substr(slash + 1);
-}
-
 }  // namespace plat::bluetooth::sim

@@ -11,8 +11,7 @@ namespace plat::bluetooth::sim {
 // but the root, or the working directory cannot be had.
 std::string normalisedPath(const std::string& path);
 
-// The part before the last component ("/" for a top-level directory), and the last component.
+// The part before the last component ("/" for a top-level directory).
 std::string parentOf(const std::string& normalised);
-std::string lastComponentOf(const std::string& normalised);
 
 }  // namespace plat::bluetooth::sim

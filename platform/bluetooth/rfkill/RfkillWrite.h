@@ -4,14 +4,14 @@
 // changes when the session becomes active), not the one the watching descriptor was opened with.
 #include <string>
 
-#include "bluetooth/rfkill/RfkillDevice.h"
+namespace plat::bluetooth::rfkill {
 
-namespace plat::bluetooth::bluez {
+enum class Write { Written, NotAllowed, Failed };
 
 // Writes one change-all record for every Bluetooth device at path: {idx 0, type 2, op 3, soft, hard 0}.
 // Written: the kernel took it (it applies it inside the write). NotAllowed: this user may not write the
 // device. Failed: no rfkill device there (a test build's stand-in aside, StandIn.h), or it refused the
 // record.
-rfkill::Device::Write writeBluetoothSoftBlock(const std::string& path, bool soft);
+Write writeBluetoothSoftBlock(const std::string& path, bool soft);
 
-}  // namespace plat::bluetooth::bluez
+}  // namespace plat::bluetooth::rfkill
