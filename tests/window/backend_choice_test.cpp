@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "BackendRegistry.h"
 #include "ProcessBackend.h"
 #include "window/testing/HeadlessBackend.h"
 
@@ -97,6 +99,38 @@ TEST(BackendChoice, TheEnvironmentNamesTheBackend) {
   // The other tests of this binary choose their process's backend by this variable.
   if (hadValue) {
     setenv("RADIOLET_WINDOW", before.c_str(), 1);
+  }
+}
+
+// A test build's registry: the build's own rows, then the headless backend that testing/ adds, which the
+// automatic choice never takes. Without a display or a terminal, a test build has no window unless one is
+// named, as the program has none.
+TEST(BackendChoice, ATestBuildAddsTheHeadlessBackendTakenOnlyByName) {
+  const BackendRows rows = plat::window::backendRegistry();
+  ASSERT_GT(rows.count, 1u);
+  const BackendEntry& added = rows.data[rows.count - 1];
+  EXPECT_STREQ(added.name, "headless");
+  EXPECT_TRUE(added.onlyWhenNamed);
+  for (const BackendEntry& row : rows) {
+    EXPECT_TRUE(&row == &added || std::string(row.name) != "headless") << "headless is listed twice";
+  }
+
+  std::map<std::string, std::string> was;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "TERM"}) {
+    if (const char* value = std::getenv(name)) {
+      was[name] = value;
+    }
+    unsetenv(name);
+  }
+  auto unnamed = plat::backends::choose(kBackendArea, nullptr, rows);
+  EXPECT_FALSE(unnamed.backend);
+  EXPECT_EQ(unnamed.refused.size(), rows.count - 1) << unnamed.failure;
+  EXPECT_EQ(unnamed.failure.find("headless"), std::string::npos) << unnamed.failure;
+  auto named = plat::backends::choose(kBackendArea, "headless", rows);
+  ASSERT_TRUE(named.backend) << named.failure;
+  EXPECT_STREQ(named.backend->name(), "headless");
+  for (const auto& [name, value] : was) {
+    setenv(name.c_str(), value.c_str(), 1);
   }
 }
 
