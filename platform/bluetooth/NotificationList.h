@@ -29,7 +29,7 @@ class NotificationList {
   // Writes one message into the one queue registered under notification; false when that queue did not
   // take it (full, broken, gone) or the handle is unknown.
   bool writeTo(HANDLE notification, const void* data, DWORD size);
-  // How many registrations are held (defined in the tests' library, bluetooth/testing/Inspection.cpp).
+  // How many registrations are held (defined in the tests' library, bluetooth/testing/Accessors.cpp).
   std::size_t size() const;
 
  private:

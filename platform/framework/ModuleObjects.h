@@ -40,7 +40,7 @@ class ModuleObjects {
   void attachModule(Module& module);
   void detachModule(Module& module);
   // The module of the process, or null when none is alive; asked only by tests, so defined in their
-  // library (framework/testing/Inspection.cpp).
+  // library (framework/testing/Accessors.cpp).
   Module* processModule() const;
 
  private:

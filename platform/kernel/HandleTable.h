@@ -30,7 +30,7 @@ class HandleTable {
   // Drops the handle's reference (the object goes once no wait or other owner holds it); false when unknown.
   bool remove(HANDLE handle);
   // How many handles are open, and which, oldest first; for the tests' library, which defines them
-  // (kernel/testing/Inspection.cpp).
+  // (kernel/testing/Accessors.cpp).
   std::size_t size() const;
   std::vector<HANDLE> handles() const;
 
