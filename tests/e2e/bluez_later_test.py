@@ -6,7 +6,6 @@ never has the bus start BlueZ for it, as the bus's own log shows."""
 
 import os
 import pwd
-import signal
 import subprocess
 import sys
 
@@ -20,6 +19,7 @@ from gi.repository import GLib  # noqa: E402
 import bus  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from processes import Started, TestFailure, check, read_line  # noqa: E402
+from script import run_test  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "Disable")
 OFF = ("Bluetooth is disabled.", "Enable")
@@ -89,7 +89,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     with Desktop() as desktop:
         system = desktop.keep(InstalledBluezBus(desktop.tmp, desktop.env))
@@ -150,7 +149,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

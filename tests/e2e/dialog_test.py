@@ -5,17 +5,16 @@ One scenario per run, on one radio (the simulated one or BlueZ's mock), on a des
 own: see SCENARIOS at the end.
 """
 
-import argparse
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
 from dialog_units import DialogUnits  # noqa: E402
-from processes import DEADLINE, TestFailure, check  # noqa: E402
+from processes import DEADLINE, check  # noqa: E402
 from radios import RADIOS  # noqa: E402
+from script import run_test, scenario_arguments  # noqa: E402
 
 # What the dialog's template says: its caption, its font, its size and its controls' rectangles
 # (x, y, width, height), all in dialog units.
@@ -338,15 +337,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--radio", choices=sorted(RADIOS), required=True)
-    parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--artifacts", required=True)
-    args = parser.parse_args()
-    # ctest ends a test that overruns with a signal: clean up as on any other failure.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    args = scenario_arguments(RADIOS, SCENARIOS)
 
     start_on, desktop_kind, scenario = SCENARIOS[args.scenario]
     with Desktop(**desktop_kind) as desktop:
@@ -360,7 +351,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

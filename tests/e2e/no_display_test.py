@@ -6,7 +6,6 @@ display nobody serves."""
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -14,6 +13,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from processes import DEADLINE, TestFailure, inherited_env  # noqa: E402
+from script import run_test  # noqa: E402
 
 
 def unserved_x_display():
@@ -34,7 +34,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     tmp = tempfile.mkdtemp(prefix="radiolet-nodisplay-")
     try:
@@ -65,7 +64,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

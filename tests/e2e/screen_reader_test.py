@@ -6,7 +6,6 @@ With --wayland, all of it under weston with a keyboard (and no X display) instea
 
 import argparse
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -15,6 +14,7 @@ from desktop import Desktop  # noqa: E402
 from processes import TestFailure  # noqa: E402
 from radios import SimRadio  # noqa: E402
 from screen_reader import ScreenReader  # noqa: E402
+from script import run_test  # noqa: E402
 from wayland_desktop import WaylandDesktop  # noqa: E402
 
 CAPTION = "Radiolet"
@@ -47,7 +47,6 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--wayland", action="store_true")
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     # A window manager (or the compositor) gives the new window the keyboard, as on a user's desktop.
     desktop_made = WaylandDesktop(keyboard=True) if args.wayland else Desktop(window_manager="openbox")
@@ -101,7 +100,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

@@ -9,7 +9,6 @@ which the next backend is tried."""
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -17,7 +16,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop  # noqa: E402
-from processes import DEADLINE, TestFailure, check, inherited_env  # noqa: E402
+from processes import DEADLINE, check, inherited_env  # noqa: E402
+from script import run_test  # noqa: E402
 from terminal import Terminal  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "[ Disable ]")
@@ -165,7 +165,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     tmp = tempfile.mkdtemp(prefix="radiolet-choice-")
     try:
@@ -185,7 +184,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

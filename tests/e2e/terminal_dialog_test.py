@@ -3,18 +3,17 @@
 reader reads it. One scenario per run, on one radio (the simulated one or BlueZ's mock), with no
 display: see SCENARIOS at the end."""
 
-import argparse
 import os
 import re
 import shutil
-import signal
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from processes import TestFailure, check, inherited_env  # noqa: E402
+from processes import check, inherited_env  # noqa: E402
 from radios import RADIOS  # noqa: E402
+from script import run_test, scenario_arguments  # noqa: E402
 from terminal import Terminal, box_of  # noqa: E402
 
 CAPTION = "Radiolet"
@@ -159,14 +158,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--radio", choices=sorted(RADIOS), required=True)
-    parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--artifacts", required=True)
-    args = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    args = scenario_arguments(RADIOS, SCENARIOS)
 
     start_on, scenario = SCENARIOS[args.scenario]
     tmp = tempfile.mkdtemp(prefix="radiolet-terminal-")
@@ -191,7 +183,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

@@ -43,6 +43,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from processes import DEADLINE, Started, TestFailure, check, inherited_env  # noqa: E402
+from script import run_test  # noqa: E402
 from terminal import Terminal, box_of  # noqa: E402
 
 ON = ("Bluetooth is enabled.", "[ Disable ]")
@@ -287,7 +288,6 @@ def main():
     parser.add_argument("--case", choices=sorted(CASES), required=True)
     parser.add_argument("--program", required=True, help="radiolet, or for exception the probe")
     args = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     tmp = tempfile.mkdtemp(prefix="radiolet-terminal-")
     try:
         sim, home, runtime = (os.path.join(tmp, d) for d in ("sim", "home", "run"))
@@ -301,7 +301,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

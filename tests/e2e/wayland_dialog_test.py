@@ -8,9 +8,7 @@ and weston's headless backend has no seat: no keyboard, no window ever active. T
 scenario runs weston with the seat of its X11 backend (see weston.py).
 """
 
-import argparse
 import os
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,8 +23,9 @@ from bare_window import expect_no_more_than_bare, messages_of_bare_window  # noq
 from dialog_test import (BUTTON_RECT, CANCELLED, CAPTION, DEFAULT_DESKTOP_POINTS, LABEL_RECT, OFF, ON,  # noqa: E402
                          TEMPLATE_FONT, TEMPLATE_SIZE, Run, expect_button_ready, expect_texts_fit)
 from dialog_units import DialogUnits  # noqa: E402
-from processes import TestFailure, check  # noqa: E402
+from processes import check  # noqa: E402
 from radios import RADIOS  # noqa: E402
+from script import run_test, scenario_arguments  # noqa: E402
 from wayland_desktop import WaylandDesktop  # noqa: E402
 from weston import HEIGHT, WIDTH, ToplevelNames  # noqa: E402
 
@@ -207,15 +206,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--radio", choices=("sim", "bluez"), required=True)
-    parser.add_argument("--scenario", choices=sorted(SCENARIOS), required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--artifacts", required=True)
-    args = parser.parse_args()
-    # ctest ends a test that overruns with a signal: clean up as on any other failure.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    args = scenario_arguments(("sim", "bluez"), SCENARIOS)
 
     desktop_kind, scenario = SCENARIOS[args.scenario]
     with WaylandDesktop(**desktop_kind) as desktop:
@@ -227,7 +218,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)
