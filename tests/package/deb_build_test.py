@@ -9,9 +9,8 @@ import argparse
 import os
 import re
 import shutil
-import sys
 
-from package_support import PACKAGE, Timings, architecture, built, check, run
+from package_support import PACKAGE, Timings, architecture, built, check, run, run_test
 
 LINTIAN_TIMEOUT = 600
 
@@ -73,7 +72,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

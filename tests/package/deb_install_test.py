@@ -18,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from package_support import SKIPPED, Timings, architecture, built, check
+from package_support import SKIPPED, Timings, architecture, built, check, run_test
 
 COMPARED = ("/usr", "/etc", "/var/lib/dpkg")
 # Whose files' bytes are compared too.
@@ -94,8 +94,6 @@ def main():
     parser.add_argument("--e2e", required=True, help="the folder of the end-to-end tests' helpers")
     parser.add_argument("--artifacts", required=True)
     args = parser.parse_args()
-    # ctest ends a test that overruns with a signal: end the throwaway root too.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     if os.geteuid() != 0:
         print("skipped: a throwaway root needs root (CI runs as root)")
@@ -116,7 +114,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

@@ -7,11 +7,10 @@ import argparse
 import os
 import shutil
 import subprocess
-import sys
 import tarfile
 import tempfile
 
-from package_support import check, run
+from package_support import check, run, run_test
 
 
 def main():
@@ -59,7 +58,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

@@ -11,14 +11,13 @@ import gzip
 import os
 import re
 import shutil
-import signal
 import struct
 import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from package_support import PACKAGE, Timings, check, run
+from package_support import PACKAGE, Timings, check, run, run_test
 
 USR = "/usr"
 METAINFO_ID = "io.github.radiolet.Radiolet"
@@ -160,8 +159,6 @@ def main():
     parser.add_argument("--e2e", required=True, help="the folder of the end-to-end tests' helpers")
     parser.add_argument("--artifacts", required=True)
     args = parser.parse_args()
-    # ctest ends a test that overruns with a signal: the root goes anyway, but say so.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
 
     timings = Timings()
     start = time.monotonic()
@@ -206,7 +203,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as failure:  # ours, and the end-to-end helpers' TestFailure
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)

@@ -1,10 +1,12 @@
 """What the package tests share: a failure of their own, commands run with a deadline, the
-package's files in a build folder, and the time each step took."""
+package's files in a build folder, the time each step took, and how a script ends."""
 
 import contextlib
 import glob
 import os
+import signal
 import subprocess
+import sys
 import time
 
 PACKAGE = "radiolet"
@@ -52,3 +54,15 @@ class Timings:
 
     def __str__(self):
         return ", ".join(f"{name} {seconds:.1f} s" for name, seconds in self.steps)
+
+
+def run_test(main):
+    """Runs a script's main: a failed check (ours, or the end-to-end helpers' TestFailure) is
+    one line on standard error and a non-zero exit."""
+    # ctest ends a test that overruns with a signal: clean up (work folders, a throwaway root,
+    # the installed package) as on any other failure, and say so.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    try:
+        main()
+    except AssertionError as failure:
+        sys.exit(f"FAILED: {failure}")

@@ -6,10 +6,9 @@ same binary package, byte for byte."""
 import argparse
 import os
 import shutil
-import sys
 import tempfile
 
-from package_support import PACKAGE, Timings, architecture, built, check, run
+from package_support import PACKAGE, Timings, architecture, built, check, run, run_test
 
 
 def main():
@@ -45,7 +44,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as failure:
-        sys.exit(f"FAILED: {failure}")
+    run_test(main)
