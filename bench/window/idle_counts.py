@@ -11,6 +11,8 @@ import os
 import select
 
 TICKS = os.sysconf("SC_CLK_TCK")
+# Start-up's last work (font and theme loading threads) is not idling: it is let pass first.
+SETTLE_SECONDS = 1.0
 
 
 def snapshot(pid):
@@ -64,3 +66,18 @@ def idle_for(seconds, pidfds):
     ready, _, _ = select.select(pidfds, [], [], seconds)
     if ready:
         raise SystemExit("a program ended while it should have been idle")
+
+
+def idle_snapshots(procs, seconds):
+    """(before, after): the snapshots by name of procs ((name, process) pairs), once they have
+    settled and again seconds later; any that ends meanwhile fails the benchmark."""
+    pidfds = [os.pidfd_open(p.pid) for _, p in procs]
+    try:
+        idle_for(SETTLE_SECONDS, pidfds)
+        before = {name: snapshot(p.pid) for name, p in procs}
+        idle_for(seconds, pidfds)
+        after = {name: snapshot(p.pid) for name, p in procs}
+    finally:
+        for fd in pidfds:
+            os.close(fd)
+    return before, after

@@ -9,11 +9,10 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from idle_counts import idle_for, report, snapshot  # noqa: E402
+from idle_counts import idle_snapshots, report  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 IDLE_SECONDS = 10.0
-SETTLE_SECONDS = 1.0
 
 
 def main():
@@ -22,14 +21,7 @@ def main():
     try:
         for name, program in PROGRAMS:
             procs.append((name, session.start(program)[0]))
-        pidfds = [os.pidfd_open(p.pid) for _, p in procs]
-        # Start-up's last work (font and theme loading threads) is not idling.
-        idle_for(SETTLE_SECONDS, pidfds)
-        before = {name: snapshot(p.pid) for name, p in procs}
-        idle_for(IDLE_SECONDS, pidfds)
-        after = {name: snapshot(p.pid) for name, p in procs}
-        for fd in pidfds:
-            os.close(fd)
+        before, after = idle_snapshots(procs, IDLE_SECONDS)
     finally:
         for _, p in procs:
             stop(p)

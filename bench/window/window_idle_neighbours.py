@@ -12,11 +12,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from idle_counts import idle_for, report, snapshot  # noqa: E402
+from idle_counts import idle_snapshots, report  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 IDLE_SECONDS = 10.0
-SETTLE_SECONDS = 1.0
 FILES_PER_SECOND = 50
 
 
@@ -46,14 +45,8 @@ def main():
     try:
         for name, program in PROGRAMS:
             procs.append((name, session.start(program)[0]))
-        pidfds = [os.pidfd_open(p.pid) for _, p in procs]
         churn.start()
-        idle_for(SETTLE_SECONDS, pidfds)
-        before = {name: snapshot(p.pid) for name, p in procs}
-        idle_for(IDLE_SECONDS, pidfds)
-        after = {name: snapshot(p.pid) for name, p in procs}
-        for fd in pidfds:
-            os.close(fd)
+        before, after = idle_snapshots(procs, IDLE_SECONDS)
     finally:
         stopped.set()
         if churn.is_alive():
