@@ -3,7 +3,6 @@
 // kernel would (or would not) and checks what the reader then knows of the Bluetooth devices.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "Deadline.h"
 #include "NamedCase.h"
 #include "TempDir.h"
+#include "UnixListener.h"
 #include "bluetooth/rfkill/RfkillDevice.h"
 #include "bluetooth/rfkill/RfkillWrite.h"
 
@@ -44,14 +44,8 @@ Bytes record(std::uint32_t idx, std::uint8_t type, std::uint8_t op, std::uint8_t
 // connection the reader makes to it.
 class FakeKernel {
  public:
-  FakeKernel() : m_path(m_dir / "rfkill") {
-    m_listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, m_path.c_str(), sizeof(address.sun_path) - 1);
-    EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(listen(m_listener, 4), 0);
-  }
+  FakeKernel()
+      : m_path(m_dir / "rfkill"), m_listener(radiolet::test::listenAt(m_path, SOCK_SEQPACKET | SOCK_CLOEXEC, 4)) {}
   ~FakeKernel() {
     closeConnection();
     if (m_listener >= 0) {
@@ -89,7 +83,7 @@ class FakeKernel {
  private:
   radiolet::test::TempDir m_dir;
   std::string m_path;
-  int m_listener = -1;
+  int m_listener;
   int m_connection = -1;
 };
 

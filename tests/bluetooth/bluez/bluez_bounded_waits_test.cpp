@@ -19,6 +19,7 @@
 #include "EventQueue.h"
 #include "NamedCase.h"
 #include "TempDir.h"
+#include "UnixListener.h"
 #include "bluetooth/ProcessStack.h"
 #include "bluetooth/backends/bluez/RfkillWatch.h"
 #include "bluetooth/testing/Testing.h"
@@ -33,14 +34,7 @@ using radiolet::test::Deadline;
 // accepts and does not answer.
 class SilentBus {
  public:
-  SilentBus() : m_path(m_dir / "silent-bus") {
-    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, m_path.c_str(), sizeof(address.sun_path) - 1);
-    EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(listen(m_fd, 64), 0);
-  }
+  SilentBus() : m_path(m_dir / "silent-bus"), m_fd(radiolet::test::listenAt(m_path, SOCK_STREAM | SOCK_CLOEXEC, 64)) {}
   ~SilentBus() { close(m_fd); }
   std::string address() const { return "unix:path=" + m_path; }
   int fd() const { return m_fd; }
@@ -48,7 +42,7 @@ class SilentBus {
  private:
   radiolet::test::TempDir m_dir;
   std::string m_path;
-  int m_fd = -1;
+  int m_fd;
 };
 
 struct Ended {
@@ -251,12 +245,8 @@ TEST(RfkillWatchTest, ADeviceThatWentAwayIsOpenedAgainWhenItComesBack) {
     EXPECT_FALSE(watch.device().present());
     // The device comes (a stand-in, renamed into place once it listens), with a hard block.
     const std::string staging = dir / "rfkill.new";
-    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, staging.c_str(), sizeof(address.sun_path) - 1);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
+    const int listener = radiolet::test::listenAt(staging, SOCK_SEQPACKET | SOCK_CLOEXEC, 4);
+    ASSERT_GE(listener, 0);
     ASSERT_EQ(rename(staging.c_str(), path.c_str()), 0);
     const Deadline deadline;
     while (!watch.device().present() && !deadline.passed()) {
@@ -278,9 +268,8 @@ TEST(RfkillWatchTest, ADeviceThatWentAwayIsOpenedAgainWhenItComesBack) {
       g_main_context_iteration(context, TRUE);
     }
     EXPECT_FALSE(watch.device().state().anyHardBlocked());
-    const int again = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(bind(again, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(again, 4), 0);
+    const int again = radiolet::test::listenAt(staging, SOCK_SEQPACKET | SOCK_CLOEXEC, 4);
+    ASSERT_GE(again, 0);
     ASSERT_EQ(rename(staging.c_str(), path.c_str()), 0);
     while (!watch.device().present() && !deadline.passed()) {
       g_main_context_iteration(context, TRUE);

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <boost/bind/bind.hpp>
@@ -19,6 +18,7 @@
 #include "Latch.h"
 #include "NamedCase.h"
 #include "RadioStateMonitor.h"
+#include "UnixListener.h"
 #include "bluetooth/testing/Testing.h"
 #include "kernel/testing/Testing.h"
 
@@ -388,14 +388,8 @@ TEST_P(RfkillSocketTest, OnlyTheTestBuildConnectsToIt) {
   bluez.start();
   addAdapters({{"hci0", true, false}});
   const std::string path = bus.dir() + "/rfkill-socket";
-  const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int listener = radiolet::test::listenAt(path, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 4);
   ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof(address.sun_path));
-  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
 
   ChildProcess status({GetParam().program, "status"}, {{"RADIOLET_RADIO", "bluez"}, {"RADIOLET_RFKILL_DEVICE", path}});
   EXPECT_EQ(status.remainingStdout(), "on (connectable)\n");
