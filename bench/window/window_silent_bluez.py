@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from paired_runs import paired  # noqa: E402
+from paired_runs import alternating, paired  # noqa: E402
 from window_bench import PROGRAMS, Session, stop  # noqa: E402
 
 RUNS = 15
@@ -23,20 +23,19 @@ def bluez_mock(session):
     raise SystemExit("no BlueZ stand-in in the session")
 
 
+def mapped_ms(session, program):
+    """From the spawn of program to its window mapped, in ms."""
+    proc, marks = session.start(program)
+    stop(proc)
+    return marks.mapped / 1e6
+
+
 def main():
     session = Session("bluez")
-    maps = {name: [] for name, _ in PROGRAMS}
     try:
         mock = bluez_mock(session)
         os.kill(mock.pid, signal.SIGSTOP)
-        for _, program in PROGRAMS:
-            stop(session.start(program)[0])
-        for run in range(RUNS):
-            order = PROGRAMS if run % 2 == 0 else tuple(reversed(PROGRAMS))
-            for name, program in order:
-                proc, marks = session.start(program)
-                stop(proc)
-                maps[name].append(marks.mapped / 1e6)
+        maps = alternating(PROGRAMS, lambda program: mapped_ms(session, program), RUNS)
         os.kill(mock.pid, signal.SIGCONT)
     finally:
         session.close()

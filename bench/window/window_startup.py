@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
 
-from paired_runs import paired  # noqa: E402
+from paired_runs import alternating, paired  # noqa: E402
 from window_bench import PROGRAMS, Session, memory_kib, stop  # noqa: E402
 
 # Enough that the medians hold on a machine busy with other work.
@@ -30,31 +30,25 @@ def write_back(path):
         os.close(fd)
 
 
+def start_once(session, program):
+    """{figure: value} of one start of program: to its window mapped and its first frame (ms), its
+    resident and private dirty memory once settled (KiB)."""
+    proc, marks = session.start(program)
+    rss, dirty = memory_kib(proc.pid)
+    stop(proc)
+    return {"map": marks.mapped / 1e6, "frame": marks.frame / 1e6, "rss": rss, "dirty": dirty}
+
+
 def measure(radio):
     """{program name: {figure: [values]}} over RUNS alternating starts of both programs."""
-    figures = {name: {"map": [], "frame": [], "rss": [], "dirty": []} for name, _ in PROGRAMS}
     for _, program in PROGRAMS:
         write_back(program)
     session = Session(radio)
     try:
-        # One start of each that is not counted: the first meets cold caches on the new server.
-        for _, program in PROGRAMS:
-            stop(session.start(program)[0])
-        for run in range(RUNS):
-            # Alternate which goes first, so that neither always meets a warmer cache.
-            order = PROGRAMS if run % 2 == 0 else tuple(reversed(PROGRAMS))
-            for name, program in order:
-                proc, marks = session.start(program)
-                rss, dirty = memory_kib(proc.pid)
-                stop(proc)
-                f = figures[name]
-                f["map"].append(marks.mapped / 1e6)
-                f["frame"].append(marks.frame / 1e6)
-                f["rss"].append(rss)
-                f["dirty"].append(dirty)
+        starts = alternating(PROGRAMS, lambda program: start_once(session, program), RUNS)
     finally:
         session.close()
-    return figures
+    return {name: {figure: [s[figure] for s in runs] for figure in runs[0]} for name, runs in starts.items()}
 
 
 def report(radio, figures):
