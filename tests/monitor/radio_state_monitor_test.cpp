@@ -129,6 +129,19 @@ class RadioStateMonitorTest : public ::testing::Test {
   }
   void StartListening(CRadioStateMonitor& monitor, Recorder& recorder) { StartListening(monitor, recorder.Callback()); }
 
+  // Runs Stop on this thread; the held first call is released by this thread itself, once Stop has set
+  // the stop event and blocks on the worker's end.
+  void StopReleasingOnceItBlocks(CRadioStateMonitor& monitor, FirstCallHolds& callback) {
+    const DWORD testThread = m_testThread;
+    kt::onWaitBlocks([&callback, testThread](DWORD thread) {
+      if (thread == testThread) {
+        callback.Release();
+      }
+    });
+    monitor.Stop();
+    kt::onWaitBlocks(nullptr);
+  }
+
   // Runs Stop with a deadline. A Stop that does not return leaves a worker running on this monitor, so
   // the test process cannot go on safely: it ends at once, failed, instead of hanging.
   static bool StopWithin(CRadioStateMonitor& monitor) {
@@ -221,15 +234,7 @@ TEST_F(RadioStateMonitorTest, RecordsQueuedBeforeStopAreAllReportedBeforeItRetur
   for (DWORD id : queued) {
     Write(id);
   }
-  // Released by the owner's thread itself, once Stop has set the event and blocks on the worker's end.
-  const DWORD testThread = m_testThread;
-  kt::onWaitBlocks([&callback, testThread](DWORD thread) {
-    if (thread == testThread) {
-      callback.Release();
-    }
-  });
-  monitor.Stop();
-  kt::onWaitBlocks(nullptr);
+  StopReleasingOnceItBlocks(monitor, callback);
   EXPECT_EQ(callback.Calls(), (std::vector<bool>{true, false, true, false, false, true}));
 }
 
@@ -258,14 +263,7 @@ TEST_F(RadioStateMonitorTest, WhatIsQueuedAtTheStopIsReadBeforeTheNotificationsS
       queuedAtStop = info.dwCurrentMessages;
     }
   });
-  const DWORD testThread = m_testThread;
-  kt::onWaitBlocks([&callback, testThread](DWORD thread) {
-    if (thread == testThread) {
-      callback.Release();
-    }
-  });
-  monitor.Stop();
-  kt::onWaitBlocks(nullptr);
+  StopReleasingOnceItBlocks(monitor, callback);
   bt::observeStops(nullptr);
   ASSERT_TRUE(stopped) << "the notifications were never stopped";
   EXPECT_EQ(reportedAtStop, (std::vector<bool>{true, false, true, false}))
